@@ -1,0 +1,65 @@
+#include "Beaconry/UserDefaults.hpp"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace beaconry {
+
+
+namespace {
+
+QString& standardFilePathOverride() {
+    static QString path;
+    return path;
+}
+
+}  // namespace
+
+void SettingsUserDefaults::setStandardFilePath(QString filePath) { standardFilePathOverride() = std::move(filePath); }
+
+QString SettingsUserDefaults::standardFilePath() {
+    if (!standardFilePathOverride().isEmpty()) return standardFilePathOverride();
+    const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QString application = QCoreApplication::applicationName();
+    if (application.isEmpty()) application = QStringLiteral("Beaconry");
+    QString folder = QCoreApplication::organizationName();
+    if (folder.isEmpty()) folder = application;
+    return configHome + QLatin1Char('/') + folder + QLatin1Char('/') + application + QStringLiteral(".conf");
+}
+
+QString SettingsUserDefaults::filePath() const {
+    return filePath_.isEmpty() ? standardFilePath() : filePath_;
+}
+
+std::optional<QString> SettingsUserDefaults::stringForKey(const QString& key) const {
+    const QSettings settings(filePath(), QSettings::IniFormat);
+    const QVariant value = settings.value(key);
+    if (value.typeId() != QMetaType::QString) return std::nullopt;
+    return value.toString();
+}
+
+void SettingsUserDefaults::setString(const QString& value, const QString& key) {
+    QSettings settings(filePath(), QSettings::IniFormat);
+    settings.setValue(key, value);
+    settings.sync();
+}
+
+void SettingsUserDefaults::removeObject(const QString& key) {
+    QSettings settings(filePath(), QSettings::IniFormat);
+    if (!settings.contains(key)) return;
+    settings.remove(key);
+    settings.sync();
+}
+
+std::optional<QString> InMemoryUserDefaults::stringForKey(const QString& key) const {
+    const auto found = values_.find(key);
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+}
+
+void InMemoryUserDefaults::setString(const QString& value, const QString& key) { values_[key] = value; }
+
+void InMemoryUserDefaults::removeObject(const QString& key) { values_.erase(key); }
+
+}  // namespace beaconry

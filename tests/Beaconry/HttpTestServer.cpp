@@ -1,0 +1,142 @@
+#include "HttpTestServer.hpp"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace beaconry::testing {
+
+HttpTestServer::HttpTestServer() {
+    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { accept(); });
+    server_.listen(QHostAddress::LocalHost, 0);
+}
+
+HttpTestServer::~HttpTestServer() {
+    for (auto& [socket, connection] : connections_) {
+        socket->disconnect();
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+QUrl HttpTestServer::baseURL() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port())); }
+
+void HttpTestServer::accept() {
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        connections_[socket].socket = socket;
+        QObject::connect(socket, &QTcpSocket::readyRead, &server_, [this, socket] { read(socket); });
+        QObject::connect(socket, &QTcpSocket::disconnected, &server_, [this, socket] {
+            const auto found = connections_.find(socket);
+            if (found == connections_.end()) return;
+            if (found->second.pending) --active_;
+            std::erase(held_, socket);
+            connections_.erase(found);
+            socket->deleteLater();
+        });
+    }
+}
+
+void HttpTestServer::read(QTcpSocket* socket) {
+    Connection& connection = connections_[socket];
+    connection.buffer.append(socket->readAll());
+    const qsizetype headerEnd = connection.buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0) return;
+
+    ReceivedRequest request;
+    const QList<QByteArray> lines = connection.buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.front().trimmed().split(' ');
+    if (requestLine.size() >= 2) {
+        request.method = requestLine[0];
+        request.path = requestLine[1];
+    }
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0) request.headers[line.left(colon).trimmed().toLower()] = line.mid(colon + 1).trimmed();
+    }
+    const qsizetype length = request.header("content-length").value_or("0").toLongLong();
+    if (connection.buffer.size() < headerEnd + 4 + length) return;
+    request.body = connection.buffer.mid(headerEnd + 4, length);
+    connection.buffer.remove(0, headerEnd + 4 + length);
+    requests_.push_back(std::move(request));
+
+    connection.pending = true;
+    ++active_;
+    maxConcurrent_ = std::max(maxConcurrent_, active_);
+
+    Reply reply = defaultReply_;
+    if (!script_.empty()) {
+        reply = script_.front();
+        script_.pop_front();
+    }
+    if (reply.silent) return;
+    if (reply.hold) {
+        held_.push_back(socket);
+        return;
+    }
+    if (reply.delayMs > 0) {
+        QTimer::singleShot(reply.delayMs, &server_, [this, socket, reply] {
+            if (connections_.count(socket)) answer(socket, reply);
+        });
+        return;
+    }
+    answer(socket, reply);
+}
+
+void HttpTestServer::release(int status) {
+    if (held_.empty()) return;
+    QTcpSocket* socket = held_.front();
+    held_.pop_front();
+    Reply reply;
+    reply.status = status;
+    answer(socket, reply);
+}
+
+void HttpTestServer::answer(QTcpSocket* socket, const Reply& reply) {
+    Connection& connection = connections_[socket];
+    if (connection.pending) --active_;
+    connection.pending = false;
+    if (reply.hangUp) {
+        // nothing written
+    } else if (reply.garbage) {
+        socket->write("this is not a valid answer at all\r\n\r\n");
+    } else {
+        QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
+        response += "Content-Type: text/plain\r\nContent-Length: 2\r\nConnection: close\r\n";
+        response += reply.extraHeaders;
+        response += "\r\nok";
+        socket->write(response);
+    }
+    socket->flush();
+    socket->disconnectFromHost();
+}
+
+QUrl closedPortURL() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    if (done()) return true;
+    QDeadlineTimer deadline(timeoutMs);
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired()) loop.quit();
+    });
+    tick.start(2);
+    loop.exec();
+    return done();
+}
+
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace beaconry::testing

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+namespace beaconry::testing {
+
+// One HTTP request as the server read it.
+struct ReceivedRequest {
+    QByteArray method;
+    QByteArray path;
+    std::map<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray body;
+
+    std::optional<QByteArray> header(const QByteArray& name) const {
+        const auto found = headers.find(name.toLower());
+        if (found == headers.end()) return std::nullopt;
+        return found->second;
+    }
+};
+
+// How the server answers one request.
+struct Reply {
+    int status = 200;
+    int delayMs = 0;                 // wait this long before answering
+    bool hold = false;               // answer only when the test calls release()
+    bool silent = false;             // never answer, keep the connection open
+    bool garbage = false;            // answer with bytes that are not HTTP, then close
+    bool hangUp = false;             // close the connection without answering
+    QByteArray extraHeaders;         // raw "Name: value\r\n" lines
+
+    static Reply withStatus(int status, int delayMs = 0) {
+        Reply reply;
+        reply.status = status;
+        reply.delayMs = delayMs;
+        return reply;
+    }
+    static Reply held() {
+        Reply reply;
+        reply.hold = true;
+        return reply;
+    }
+    static Reply silence() {
+        Reply reply;
+        reply.silent = true;
+        return reply;
+    }
+    static Reply closing() {
+        Reply reply;
+        reply.hangUp = true;
+        return reply;
+    }
+    static Reply notHttp() {
+        Reply reply;
+        reply.garbage = true;
+        return reply;
+    }
+};
+
+// The URL of a port on 127.0.0.1 that nobody listens on.
+QUrl closedPortURL();
+
+// A small HTTP/1.1 server on 127.0.0.1 for the upload tests: reads requests
+// (Content-Length bodies), records them, and answers each with the next
+// scripted Reply (or the default one). It counts how many requests were
+// being answered at the same time.
+class HttpTestServer {
+public:
+    HttpTestServer();
+    ~HttpTestServer();
+
+    QUrl baseURL() const;
+    quint16 port() const { return server_.serverPort(); }
+
+    void setDefaultReply(Reply reply) { defaultReply_ = reply; }
+    void enqueue(Reply reply) { script_.push_back(reply); }
+
+    const std::vector<ReceivedRequest>& requests() const { return requests_; }
+    int pendingCount() const { return static_cast<int>(held_.size()); }
+    int maxConcurrent() const { return maxConcurrent_; }
+    // Answers the oldest held request.
+    void release(int status);
+
+private:
+    struct Connection {
+        QTcpSocket* socket = nullptr;
+        QByteArray buffer;
+        bool pending = false;  // a request was read and not yet answered
+    };
+
+    void accept();
+    void read(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const Reply& reply);
+    void finish(QTcpSocket* socket);
+
+    QTcpServer server_;
+    Reply defaultReply_;
+    std::deque<Reply> script_;
+    std::vector<ReceivedRequest> requests_;
+    std::map<QTcpSocket*, Connection> connections_;
+    std::deque<QTcpSocket*> held_;
+    int active_ = 0;
+    int maxConcurrent_ = 0;
+};
+
+// Runs the Qt event loop until `done` holds or `timeoutMs` passes; returns whether it held.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Runs the event loop for `ms` milliseconds.
+void spin(int ms);
+
+}  // namespace beaconry::testing
