@@ -15,7 +15,7 @@ struct Started {
     void cancel() const { context->cancel(); }
 };
 
-inline Started start(RunLoop& loop, Task<void> task) {
+inline Started start(Scheduler& loop, Task<void> task) {
     Started started{std::make_shared<TaskContext>(loop)};
     auto done = started.done;
     auto error = started.error;
