@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "Clients/Live/X11Connection.hpp"
+
+namespace wraithly {
+
+// The uptime (seconds, CLOCK_MONOTONIC) at which an event stamped with the X
+// server's time happened. The server's millisecond clock is the same
+// monotonic clock when it runs on this machine: an event that looks at most
+// five seconds old by it is dated back by its age; otherwise (a server
+// elsewhere, a stamp from the future) the event counts as happening now.
+double keyPressUptime(double nowUptime, std::uint32_t serverTimeMilliseconds);
+
+// Seconds since the last key press: XInput 2 raw key presses of every master
+// device, selected on the root window, so every key typed anywhere on the
+// display counts (also keys sent through the XTEST device). Before the first
+// press, and without XInput 2, the answer is +∞.
+class KeyPressMonitor {
+public:
+    using Clock = std::function<double()>;
+
+    // The clock gives the current uptime in seconds; the default is systemUptime.
+    explicit KeyPressMonitor(X11Connection& connection, Clock clock = {});
+    ~KeyPressMonitor();
+    KeyPressMonitor(const KeyPressMonitor&) = delete;
+    KeyPressMonitor& operator=(const KeyPressMonitor&) = delete;
+
+    // XInput 2 is there, so key presses can be seen.
+    bool isAvailable() const { return available_; }
+
+    // Drains the connection's events, then answers the seconds since the last
+    // key press seen (+∞ before the first).
+    double secondsSinceLastKeyPress();
+
+    // The uptime of the last key press seen; none before the first.
+    std::optional<double> lastKeyPressUptime() const { return lastPress_; }
+
+private:
+    void handle(const xcb_generic_event_t& event);
+
+    X11Connection& connection_;
+    Clock clock_;
+    X11Connection::HandlerID handler_ = 0;
+    bool available_ = false;
+    std::optional<double> lastPress_;
+};
+
+}  // namespace wraithly

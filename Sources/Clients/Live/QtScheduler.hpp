@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <map>
+#include <memory>
+
+#include "Runtime/Scheduler.hpp"
+
+namespace wraithly {
+
+// The Qt event loop as the runtime's scheduler. Posted jobs are queued calls on
+// the main thread; timers sleep on a timerfd of their own POSIX clock (one per
+// clock, armed for the earliest deadline), so CLOCK_BOOTTIME timers also count
+// the time the machine sleeps.
+class QtScheduler final : public QObject, public Scheduler {
+public:
+    explicit QtScheduler(QObject* parent = nullptr);
+    ~QtScheduler() override;
+
+    void post(Job job) override;
+    TimerID scheduleAt(clockid_t clock, Duration deadline, Job job) override;
+    void cancelTimer(TimerID id) override;
+
+    std::size_t pendingTimerCount() const { return timers_.size(); }
+
+private:
+    struct ClockTimer {
+        int fd = -1;
+        std::unique_ptr<QSocketNotifier> notifier;
+        Duration armedFor{-1};
+    };
+    struct Timer {
+        clockid_t clock;
+        Duration deadline;
+        Job job;
+    };
+    ClockTimer& timerFor(clockid_t clock);
+    void fire(clockid_t clock);
+    void rearm(clockid_t clock);
+
+    std::map<clockid_t, ClockTimer> clocks_;
+    std::map<TimerID, Timer> timers_;
+    TimerID nextTimer_ = 0;
+};
+
+}  // namespace wraithly

@@ -1,0 +1,91 @@
+// Seconds since the last key press, from XInput 2 raw key events.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Clients/Live/KeyPressMonitor.hpp"
+#include "Clients/Live/PointerLocation.hpp"
+#include "Clients/Live/X11EventNotifier.hpp"
+#include "Platform/X11TestSupport.hpp"
+
+namespace wraithly {
+namespace {
+
+using testing::run;
+using testing::waitUntil;
+
+TEST(KeyPressUptime, DatesAnEventBackByItsAgeOnTheServersClock) {
+    struct Case {
+        const char* what;
+        double now;
+        std::uint32_t serverTime;
+        double expected;
+    };
+    const Case cases[] = {
+        {"same clock, 120 ms old", 1000.5, 1000380, 1000.38},
+        {"same clock, 5 s old", 1000.5, 995500, 995.5},
+        {"older than 5 s: now", 1000.5, 995000, 1000.5},
+        {"from the future: now", 1000.5, 1000600, 1000.5},
+        {"a server with another clock: now", 1000.5, 12, 1000.5},
+        // The server's 32-bit millisecond clock wrapped 4294967.296 s after it started.
+        {"across the wrap", 4294967.5, 4294967000u, 4294967.0},
+        {"after the wrap", 4294968.0, 500, 4294967.796},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(keyPressUptime(c.now, c.serverTime), c.expected, 1e-6) << c.what;
+}
+
+TEST(KeyPressMonitor, SeesKeysTypedThroughTheTestDevice) {
+    X11Connection connection;
+    ASSERT_TRUE(connection.isOpen());
+    KeyPressMonitor keys(connection);
+    ASSERT_TRUE(keys.isAvailable());
+    EXPECT_TRUE(std::isinf(keys.secondsSinceLastKeyPress()));
+    EXPECT_FALSE(keys.lastKeyPressUptime());
+
+    const double before = systemUptime();
+    run({"xdotool", "key", "shift"});
+    ASSERT_TRUE(waitUntil([&] { return keys.secondsSinceLastKeyPress() < 5; }));
+    const double after = systemUptime();
+    ASSERT_TRUE(keys.lastKeyPressUptime());
+    // Dated by the server's clock, within the time the tool ran.
+    EXPECT_GE(*keys.lastKeyPressUptime(), before - 0.02);
+    EXPECT_LE(*keys.lastKeyPressUptime(), after);
+
+    testing::runEventLoop(std::chrono::milliseconds(300));
+    EXPECT_GE(keys.secondsSinceLastKeyPress(), 0.29);
+
+    // Pointer motion is no key press.
+    testing::movePointer(300, 300);
+    testing::movePointer(310, 320);
+    EXPECT_GE(keys.secondsSinceLastKeyPress(), 0.29);
+}
+
+TEST(KeyPressMonitor, EventsAreDispatchedToEveryReaderOfTheConnection) {
+    X11Connection connection;
+    KeyPressMonitor first(connection);
+    KeyPressMonitor second(connection);
+    run({"xdotool", "key", "ctrl"});
+    ASSERT_TRUE(waitUntil([&] { return first.secondsSinceLastKeyPress() < 5; }));
+    EXPECT_LT(second.secondsSinceLastKeyPress(), 5);
+}
+
+TEST(X11EventNotifier, DispatchesEventsFromTheEventLoopWithoutAReader) {
+    testing::ScopedApplication application;
+    X11Connection connection;
+    KeyPressMonitor keys(connection);
+    X11EventNotifier notifier(connection);
+    run({"xdotool", "key", "shift"});
+    // lastKeyPressUptime() only reports what was dispatched: nobody asks the
+    // monitor to drain the connection here.
+    EXPECT_TRUE(waitUntil([&] { return keys.lastKeyPressUptime().has_value(); }));
+}
+
+TEST(KeyPressMonitor, WithoutAConnectionNoKeyWasEverPressed) {
+    X11Connection closed(":987654");
+    KeyPressMonitor keys(closed);
+    EXPECT_FALSE(keys.isAvailable());
+    EXPECT_TRUE(std::isinf(keys.secondsSinceLastKeyPress()));
+}
+
+}  // namespace
+}  // namespace wraithly

@@ -1,0 +1,82 @@
+// The pointer's global position and the display that holds it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Clients/Live/PointerLocation.hpp"
+#include "Clients/Live/X11Connection.hpp"
+#include "Platform/X11TestSupport.hpp"
+
+namespace wraithly {
+namespace {
+
+using testing::movePointer;
+using testing::waitUntil;
+
+TEST(DisplayFrameContaining, PicksTheContainingThenTheNearestDisplay) {
+    const Rect left{0, 0, 1000, 800};
+    const Rect right{1200, 0, 1000, 800};  // a 200-point gap between the two
+    const Rect above{0, 800, 1000, 600};
+    const std::vector<Rect> frames{left, right, above};
+    struct Case {
+        const char* what;
+        Point point;
+        Rect frame;
+    };
+    const Case cases[] = {
+        {"inside the primary", {10, 10}, left},
+        {"inside the second", {1500, 400}, right},
+        {"the minimum edges belong to the display", {1200, 0}, right},
+        {"the right edge lies outside, at distance 0", {1000, 100}, left},
+        {"between displays, nearer the left", {1050, 400}, left},
+        {"between displays, nearer the right", {1160, 400}, right},
+        {"between displays at equal distance: the earlier", {1100, 400}, left},
+        {"the top edge of the left display lies in the one above", {500, 800}, above},
+        {"the top edge of the right display: itself, at distance 0", {1500, 800}, right},
+        {"far below: the nearest", {1800, -500}, right},
+        {"far up the right: nearest by clamping", {2300, 1300}, right},
+    };
+    for (const Case& c : cases) EXPECT_EQ(displayFrameContaining(c.point, frames), c.frame) << c.what;
+}
+
+TEST(DisplayFrameContaining, OneOrNoDisplay) {
+    const Rect only{0, 0, 1920, 1080};
+    EXPECT_EQ(displayFrameContaining({5000, 5000}, {only}), only);
+    EXPECT_EQ(displayFrameContaining({1920, 1080}, {only}), only);
+    EXPECT_EQ(displayFrameContaining({10, 10}, {}), Rect::zero());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(displayFrameContaining({nan, nan}, {only, Rect{1920, 0, 100, 100}}), only);
+}
+
+TEST(SystemUptime, AdvancesWithTheMonotonicClock) {
+    const double first = systemUptime();
+    EXPECT_GT(first, 0);
+    testing::runEventLoop(std::chrono::milliseconds(20));
+    const double second = systemUptime();
+    EXPECT_GE(second - first, 0.015);
+    EXPECT_LT(second - first, 1.0);
+}
+
+TEST(PointerLocation, ReadsThePointerMovedByAnotherClient) {
+    X11Connection connection;
+    ASSERT_TRUE(connection.isOpen());
+    const DisplayLayout layout = readDisplayLayout(connection);
+    struct Case {
+        int x, y;
+        Point global;
+    };
+    const Case cases[] = {{100, 200, {100, 880}}, {1919, 1079, {1919, 1}}, {0, 0, {0, 1080}}, {960, 540, {960, 540}}};
+    for (const Case& c : cases) {
+        movePointer(c.x, c.y);
+        std::optional<Point> seen;
+        EXPECT_TRUE(waitUntil([&] {
+            seen = readPointerLocation(connection, layout);
+            return seen == c.global;
+        })) << c.x << "," << c.y << " read as " << (seen ? seen->x : -1) << "," << (seen ? seen->y : -1);
+        EXPECT_EQ(displayFrameContaining(*seen, layout.frames()), (Rect{0, 0, 1920, 1080}));
+    }
+}
+
+}  // namespace
+}  // namespace wraithly

@@ -1,0 +1,233 @@
+// Day, clock and time-zone changes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Clients/Live/SystemTimeWatcher.hpp"
+#include "Platform/X11TestSupport.hpp"
+
+namespace wraithly {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::runEventLoop;
+using testing::waitUntil;
+
+// Sets TZ for one test and puts the old value back.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) previous_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone() {
+        if (previous_) {
+            setenv("TZ", previous_->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+private:
+    std::optional<std::string> previous_;
+};
+
+TEST(NextLocalMidnight, IsTheStartOfTheNextLocalDay) {
+    ScopedTimeZone utc("UTC");
+    struct Case {
+        time_t now;
+        time_t midnight;
+    };
+    const Case cases[] = {
+        {1700000000, 1700006400},  // 2023-11-14 22:13:20 → 2023-11-15 00:00
+        {1700006400, 1700092800},  // exactly midnight: the next one
+        {1700006399, 1700006400},  // one second before
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nextLocalMidnight({c.now, 500}).tv_sec, c.midnight) << c.now;
+        EXPECT_EQ(nextLocalMidnight({c.now, 500}).tv_nsec, 0);
+    }
+}
+
+TEST(NextLocalMidnight, FollowsTheZoneAcrossDaylightSavingChanges) {
+    if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/America/New_York"))) GTEST_SKIP() << "no zone database";
+    ScopedTimeZone newYork("America/New_York");
+    // 2024-03-09 12:00 EST → 2024-03-10 00:00 EST (05:00 UTC).
+    EXPECT_EQ(nextLocalMidnight({1710003600, 0}).tv_sec, 1710046800);
+    // 2024-03-10 12:00 EDT, a 23-hour day → 2024-03-11 00:00 EDT (04:00 UTC).
+    EXPECT_EQ(nextLocalMidnight({1710086400, 0}).tv_sec, 1710129600);
+}
+
+TEST(DayTimerRead, ExpiryIsADayChangeAndCancellationAClockChange) {
+    EXPECT_EQ(classifyDayTimerRead(8, 0), DayTimerRead::expired);
+    EXPECT_EQ(classifyDayTimerRead(-1, ECANCELED), DayTimerRead::clockChanged);
+    EXPECT_EQ(classifyDayTimerRead(-1, EAGAIN), DayTimerRead::nothing);
+    EXPECT_EQ(classifyDayTimerRead(-1, EINTR), DayTimerRead::nothing);
+    EXPECT_EQ(classifyDayTimerRead(0, 0), DayTimerRead::nothing);
+}
+
+timespec realtimeIn(std::chrono::milliseconds delay) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long nanoseconds = now.tv_nsec + std::chrono::nanoseconds(delay).count();
+    return {now.tv_sec + static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
+}
+
+// Stand-in zone files in a folder of their own.
+class TimeZoneFiles : public ::testing::Test {
+protected:
+    testing::ScopedApplication application;
+
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        write("localtime", "zone A");
+        write("timezone", "Europe/Berlin\n");
+    }
+
+    QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+
+    // Replaces the file as packaging tools do: a new file renamed over the old.
+    void replace(const char* name, const QByteArray& content) {
+        const QString temporary = path(name) + QStringLiteral(".new");
+        QFile file(temporary);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        ASSERT_EQ(std::rename(temporary.toLocal8Bit().constData(), path(name).toLocal8Bit().constData()), 0);
+    }
+
+    void write(const char* name, const QByteArray& content) {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+
+    SystemTimeWatcher::Options options() const {
+        SystemTimeWatcher::Options result;
+        result.timeZonePaths = {path("localtime"), path("timezone")};
+        return result;
+    }
+
+    QTemporaryDir folder;
+    std::vector<SystemTimeChange> seen;
+};
+
+TEST_F(TimeZoneFiles, DayTimerArmedAMomentAheadYieldsAndIsArmedAgain) {
+    SystemTimeWatcher::Options withShortDays = options();
+    int armed = 0;
+    withShortDays.nextDayBoundary = [&armed](timespec) {
+        ++armed;
+        return realtimeIn(100ms);
+    };
+    SystemTimeWatcher watcher([this](SystemTimeChange change) { seen.push_back(change); }, withShortDays);
+    EXPECT_TRUE(watcher.isWatching());
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }, 3s));
+    for (SystemTimeChange change : seen) EXPECT_EQ(change, SystemTimeChange::dayChanged);
+    EXPECT_GE(armed, 3);
+
+    watcher.stop();
+    EXPECT_FALSE(watcher.isWatching());
+    const std::size_t count = seen.size();
+    runEventLoop(400ms);
+    EXPECT_EQ(seen.size(), count);
+}
+
+TEST_F(TimeZoneFiles, AReplacedZoneFileYieldsEveryTime) {
+    SystemTimeWatcher watcher([this](SystemTimeChange change) { seen.push_back(change); }, options());
+    runEventLoop(50ms);
+    EXPECT_TRUE(seen.empty());
+
+    replace("timezone", "Asia/Tokyo\n");
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen.front(), SystemTimeChange::timeZoneChanged);
+    runEventLoop(100ms);
+    EXPECT_EQ(seen.size(), 1u) << "one change, one element";
+
+    // The replaced file is watched again.
+    replace("localtime", "zone B");
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+    // Written in place.
+    write("timezone", "America/Lima\n");
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }));
+    // Replaced by the same content: the zone did not change.
+    replace("timezone", "America/Lima\n");
+    runEventLoop(200ms);
+    EXPECT_EQ(seen.size(), 3u);
+    for (SystemTimeChange change : seen) EXPECT_EQ(change, SystemTimeChange::timeZoneChanged);
+}
+
+TEST_F(TimeZoneFiles, ASymlinkPointedElsewhereYields) {
+    write("zoneA", "zone A");
+    write("zoneB", "zone B");
+    QFile::remove(path("localtime"));
+    ASSERT_TRUE(QFile::link(path("zoneA"), path("localtime")));
+    SystemTimeWatcher watcher([this](SystemTimeChange change) { seen.push_back(change); }, options());
+
+    // As timedatectl does it: a new link renamed over the old one.
+    ASSERT_TRUE(QFile::link(path("zoneB"), path("localtime.new")));
+    ASSERT_EQ(std::rename(path("localtime.new").toLocal8Bit().constData(), path("localtime").toLocal8Bit().constData()),
+              0);
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen.front(), SystemTimeChange::timeZoneChanged);
+}
+
+TEST_F(TimeZoneFiles, AMissingFileThatAppearsYields) {
+    QFile::remove(path("timezone"));
+    SystemTimeWatcher watcher([this](SystemTimeChange change) { seen.push_back(change); }, options());
+    write("timezone", "Africa/Nairobi\n");
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
+}
+
+TEST_F(TimeZoneFiles, StoppedWatchersStayQuietAndOthersGoOn) {
+    std::vector<SystemTimeChange> other;
+    SystemTimeWatcher first([this](SystemTimeChange change) { seen.push_back(change); }, options());
+    SystemTimeWatcher second([&other](SystemTimeChange change) { other.push_back(change); }, options());
+    first.stop();
+    first.stop();
+    replace("timezone", "Asia/Tokyo\n");
+    ASSERT_TRUE(waitUntil([&] { return !other.empty(); }));
+    runEventLoop(100ms);
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(TimeZoneFiles, TheObserverMayStopOrDestroyItsWatcher) {
+    SystemTimeWatcher::Options withShortDays = options();
+    withShortDays.nextDayBoundary = [](timespec) { return realtimeIn(20ms); };
+
+    int stops = 0;
+    std::unique_ptr<SystemTimeWatcher> stopping;
+    stopping = std::make_unique<SystemTimeWatcher>(
+        [&](SystemTimeChange) {
+            ++stops;
+            stopping->stop();
+        },
+        withShortDays);
+    int destroys = 0;
+    std::unique_ptr<SystemTimeWatcher> destroying;
+    destroying = std::make_unique<SystemTimeWatcher>(
+        [&](SystemTimeChange) {
+            ++destroys;
+            destroying.reset();
+        },
+        withShortDays);
+    ASSERT_TRUE(waitUntil([&] { return stops == 1 && destroys == 1; }));
+    runEventLoop(150ms);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(destroys, 1);
+    EXPECT_FALSE(stopping->isWatching());
+    EXPECT_FALSE(destroying);
+}
+
+}  // namespace
+}  // namespace wraithly
