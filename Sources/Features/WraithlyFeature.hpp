@@ -1,0 +1,342 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "Clients/Dependencies.hpp"
+#include "Clients/OverlaySnapshot.hpp"
+#include "Features/PowerUpsFeature.hpp"
+#include "Features/WraithlySettings.hpp"
+#include "Model/Challenge.hpp"
+#include "Model/CursorSample.hpp"
+#include "Model/Pest.hpp"
+#include "Model/ShakeDetector.hpp"
+#include "Model/ShieldTransition.hpp"
+#include "Model/SpawnEnvironment.hpp"
+#include "Model/SpawnFrequency.hpp"
+#include "Model/Swarm.hpp"
+#include "Runtime/Duration.hpp"
+#include "Runtime/Effect.hpp"
+#include "Runtime/Observation.hpp"
+#include "Runtime/Shared.hpp"
+
+namespace wraithly {
+
+// The cases of WraithlyFeature::Action, in declaration order (reach them as
+// WraithlyFeature::Action::FrameTick and so on).
+namespace wraithly_action {
+
+struct AboutButtonTapped {};
+// The application has launched and its tray item is installed.
+struct AppDidLaunch {};
+// The application is about to terminate.
+struct AppWillTerminate {};
+// One minute of un-paused challenge time has passed.
+struct ChallengeMinuteElapsed {};
+struct CheckForUpdatesButtonTapped {};
+// The pointer moved or a key went down.
+struct CursorActivityDetected {};
+// Whether the pointer counts as visible.
+struct CursorVisibilityChanged {
+    bool visible = true;
+};
+// The calendar day the boundary timer waited for has ended.
+struct DayBoundaryTimerElapsed {};
+// Prepares one spawn at once (no menu item sends it).
+struct DebugAddItemButtonTapped {};
+// One animation frame: this tick's pointer sample and the reduce-motion setting.
+struct FrameTick {
+    CursorSample sample;
+    bool reduceMotion = false;
+};
+struct FrequencySelected {
+    SpawnFrequency frequency = SpawnFrequency::possessed;
+};
+struct HowToPlayButtonTapped {};
+// The user has been idle for the whole inactivity period.
+struct InactivityTimerElapsed {};
+// An action of the power-ups feature.
+struct PowerUps {
+    PowerUpsFeature::Action action;
+};
+struct QuitButtonTapped {};
+struct ShowLastCertificateButtonTapped {};
+// A spawn is ready: the pointer sample, its display's environment and the random inputs of the pest.
+struct SpawnPrepared {
+    CursorSample sample;
+    SpawnEnvironment environment;
+    Pest::SpawnSpec spec;
+};
+struct SpawnTimerElapsed {};
+struct StopChallengeButtonTapped {};
+struct SupportButtonTapped {};
+// The day, the system clock, the time zone or the locale changed.
+struct SystemTimeChanged {};
+
+using Base = std::variant<AboutButtonTapped, AppDidLaunch, AppWillTerminate, ChallengeMinuteElapsed,
+                          CheckForUpdatesButtonTapped, CursorActivityDetected, CursorVisibilityChanged,
+                          DayBoundaryTimerElapsed, DebugAddItemButtonTapped, FrameTick, FrequencySelected,
+                          HowToPlayButtonTapped, InactivityTimerElapsed, PowerUps, QuitButtonTapped,
+                          ShowLastCertificateButtonTapped, SpawnPrepared, SpawnTimerElapsed,
+                          StopChallengeButtonTapped, SupportButtonTapped, SystemTimeChanged>;
+
+}  // namespace wraithly_action
+
+// The root state machine of the game: the swarm around the pointer, spawning,
+// the shake, the power-ups (through its child PowerUpsFeature), the challenge,
+// and the pause while the pointer is hidden or the user is idle.
+class WraithlyFeature {
+public:
+    // The whole state of the game.
+    struct State {
+        // The observable fields, named for the registrar.
+        enum class Field : int {
+            challenge,
+            cursorSample,
+            isCursorVisible,
+            isFrameLoopRunning,
+            isInactive,
+            lastFrameTimestamp,
+            powerUps,
+            reduceMotionEnabled,
+            shakeDetector,
+            shieldTransition,
+            swarm,
+        };
+
+        // The running challenge and the last finished one.
+        ChallengeState challenge;
+        // The last pointer sample a frame or a spawn was accepted with (always a visible one).
+        std::optional<CursorSample> cursorSample;
+        bool isCursorVisible = true;
+        // The frame loop has been started and not stopped since.
+        bool isFrameLoopRunning = false;
+        // The user has been idle for the whole inactivity period.
+        bool isInactive = false;
+        // Sample timestamp of the last frame; none right after the loop
+        // started or stopped and after every pause or resume.
+        std::optional<double> lastFrameTimestamp;
+        // Owned by the power-ups feature; this feature only reads it.
+        PowerUpsFeature::State powerUps;
+        // The reduce-motion setting as the last frame reported it.
+        bool reduceMotionEnabled = false;
+        ShakeDetector shakeDetector;
+        ShieldTransition shieldTransition;
+        // Persisted settings, shared with every copy of the state.
+        Shared<bool> showHowToPlayAtLaunch;
+        Shared<SpawnFrequency> spawnFrequency;
+        Swarm swarm;
+        // Observers of the fields above; no part of equality, empty in copies.
+        mutable ObservationRegistrar registrar;
+
+        // Every field at its initial value. The settings are the ones given,
+        // else the persisted ones of the standard settings store; the power-ups
+        // start with the frequency the settings hold.
+        explicit State(std::optional<Shared<bool>> showHowToPlayAtLaunch = std::nullopt,
+                       std::optional<Shared<SpawnFrequency>> spawnFrequency = std::nullopt);
+
+        // Something is there to animate for a visible, active user: pests
+        // (falling ones too), the shield, or the shield's ramp still above 0.
+        bool needsFrameLoop() const;
+        // The radius kept free around the pointer, points: 40 without the
+        // shield, growing to 133 along the shield's eased ramp.
+        double exclusionRadius() const;
+
+        bool isShieldActive() const { return powerUps.activePowerUps.contains(PowerUp::shield); }
+        bool isFreezeActive() const { return powerUps.activePowerUps.contains(PowerUp::freeze); }
+
+        // Observing: `observer` runs after each notified change of `field`.
+        ObservationRegistrar::Token observe(Field field, std::function<void()> observer) const {
+            return registrar.observe(static_cast<int>(field), std::move(observer));
+        }
+        void removeObserver(ObservationRegistrar::Token token) const { registrar.remove(token); }
+
+        // Assigns a field, notifying its observers only when the value changes.
+        template <Field F, class V>
+        void set(V&& value) {
+            auto& field = member<F>();
+            if (field == value) return;
+            field = std::forward<V>(value);
+            registrar.notify(static_cast<int>(F));
+        }
+
+        // Changes a field in place through `change(field)`. The observers are
+        // notified whether or not the value changed; the power-ups' own
+        // observers are notified by the power-ups state itself.
+        template <Field F, class Change>
+        decltype(auto) mutate(Change&& change) {
+            struct Notify {
+                const State* state;
+                ~Notify() {
+                    if constexpr (F != Field::powerUps) state->registrar.notify(static_cast<int>(F));
+                }
+            } notify{this};
+            return change(member<F>());
+        }
+
+        template <Field F>
+        auto& member() {
+            if constexpr (F == Field::challenge) return challenge;
+            else if constexpr (F == Field::cursorSample) return cursorSample;
+            else if constexpr (F == Field::isCursorVisible) return isCursorVisible;
+            else if constexpr (F == Field::isFrameLoopRunning) return isFrameLoopRunning;
+            else if constexpr (F == Field::isInactive) return isInactive;
+            else if constexpr (F == Field::lastFrameTimestamp) return lastFrameTimestamp;
+            else if constexpr (F == Field::powerUps) return powerUps;
+            else if constexpr (F == Field::reduceMotionEnabled) return reduceMotionEnabled;
+            else if constexpr (F == Field::shakeDetector) return shakeDetector;
+            else if constexpr (F == Field::shieldTransition) return shieldTransition;
+            else return swarm;
+        }
+
+        bool operator==(const State&) const = default;
+    };
+
+    struct Action : wraithly_action::Base {
+        using wraithly_action::Base::Base;
+
+        using AboutButtonTapped = wraithly_action::AboutButtonTapped;
+        using AppDidLaunch = wraithly_action::AppDidLaunch;
+        using AppWillTerminate = wraithly_action::AppWillTerminate;
+        using ChallengeMinuteElapsed = wraithly_action::ChallengeMinuteElapsed;
+        using CheckForUpdatesButtonTapped = wraithly_action::CheckForUpdatesButtonTapped;
+        using CursorActivityDetected = wraithly_action::CursorActivityDetected;
+        using CursorVisibilityChanged = wraithly_action::CursorVisibilityChanged;
+        using DayBoundaryTimerElapsed = wraithly_action::DayBoundaryTimerElapsed;
+        using DebugAddItemButtonTapped = wraithly_action::DebugAddItemButtonTapped;
+        using FrameTick = wraithly_action::FrameTick;
+        using FrequencySelected = wraithly_action::FrequencySelected;
+        using HowToPlayButtonTapped = wraithly_action::HowToPlayButtonTapped;
+        using InactivityTimerElapsed = wraithly_action::InactivityTimerElapsed;
+        using PowerUps = wraithly_action::PowerUps;
+        using QuitButtonTapped = wraithly_action::QuitButtonTapped;
+        using ShowLastCertificateButtonTapped = wraithly_action::ShowLastCertificateButtonTapped;
+        using SpawnPrepared = wraithly_action::SpawnPrepared;
+        using SpawnTimerElapsed = wraithly_action::SpawnTimerElapsed;
+        using StopChallengeButtonTapped = wraithly_action::StopChallengeButtonTapped;
+        using SupportButtonTapped = wraithly_action::SupportButtonTapped;
+        using SystemTimeChanged = wraithly_action::SystemTimeChanged;
+
+        const wraithly_action::Base& base() const { return *this; }
+    };
+
+    // The long-running effects, each started with cancel-in-flight.
+    enum class CancelID {
+        challengeTimer,
+        cursorActivity,
+        cursorVisibility,
+        dayBoundaryTimer,
+        frameLoop,
+        inactivityTimer,
+        spawnTimer,
+        systemTimeObservation,
+    };
+    static constexpr std::array<CancelID, 8> allCancelIDs{
+        CancelID::challengeTimer,   CancelID::cursorActivity, CancelID::cursorVisibility,
+        CancelID::dayBoundaryTimer, CancelID::frameLoop,      CancelID::inactivityTimer,
+        CancelID::spawnTimer,       CancelID::systemTimeObservation,
+    };
+
+    // Period of the frame timer (not exactly 1/60 s).
+    static constexpr Duration frameInterval{16'666'667};
+    // Time step of the first frame after the loop started or the game resumed, seconds.
+    static constexpr double firstFrameStep = 1.0 / 60.0;
+    static constexpr Duration challengeMinute = std::chrono::seconds(60);
+    static constexpr Duration inactivityPeriod = std::chrono::seconds(120);
+    // Aura radius at full shield, points.
+    static constexpr double fullShieldRadius = 133;
+    // The active-pest count raises a running challenge's peak up to this.
+    static constexpr std::int64_t peakLimit = 64;
+
+    explicit WraithlyFeature(Dependencies dependencies);
+
+    const Dependencies& dependencies() const { return *dependencies_; }
+
+    // Reduces one action: the power-ups feature first on `powerUps` (for the
+    // `PowerUps` case), then the root reducer on the whole state; the child's
+    // effect comes first.
+    Effect<Action> reduce(State& state, const Action& action) const;
+    // The root reducer alone.
+    Effect<Action> reduceRoot(State& state, const Action& action) const;
+    // `reduce` as a function for Store and TestStore (holds a copy of this feature).
+    std::function<Effect<Action>(State&, const Action&)> reducer() const;
+
+    // Pauses or resumes the haunting clock and keeps the running challenge's
+    // pause bookkeeping in step with it.
+    void applyPause(State& state, bool paused) const;
+    // Hands the overlay the picture of the state (the empty one while the pointer is hidden).
+    Effect<Action> renderEffect(const State& state) const;
+    // The picture the render effect hands over while the pointer is visible.
+    static OverlaySnapshot renderSnapshot(const State& state);
+    // Starts or stops the frame loop so that it runs exactly while needed; always renders.
+    Effect<Action> syncFrameLoop(State& state) const;
+
+    Effect<Action> frameLoopEffect() const;
+    // Draws the jitter now; the timer fires once after the jittered interval of `frequency`.
+    Effect<Action> spawnTimerEffect(SpawnFrequency frequency) const;
+    Effect<Action> challengeTimerEffect() const;
+    // Reads the date and the calendar now; none when the calendar has no day for the date.
+    Effect<Action> dayBoundaryTimerEffect() const;
+    Effect<Action> inactivityTimerEffect() const;
+    Effect<Action> cursorActivityEffect() const;
+    Effect<Action> cursorVisibilityEffect() const;
+    Effect<Action> systemTimeObservationEffect() const;
+    Effect<Action> prepareSpawnEffect() const;
+    Effect<Action> howToPlayAtLaunchEffect(const State& state) const;
+
+    // 0.75 + 0.5 j with j limited to at most 1; 0.75 for a jitter at or below 0 (or not a number).
+    static double spawnDelayFactor(double jitter);
+
+    // The effect bodies.
+    static Task<void> frameLoopOperation(AnyClock clock, CursorClient cursorClient, Send<Action> send);
+    static Task<void> spawnTimerOperation(AnyClock clock, double delay, Send<Action> send);
+    static Task<void> challengeTimerOperation(AnyClock clock, Send<Action> send);
+    static Task<void> dayBoundaryTimerOperation(AnyClock clock, Date endOfDay, Date date, Send<Action> send);
+    static Task<void> inactivityTimerOperation(AnyClock clock, Send<Action> send);
+    static Task<void> cursorActivityOperation(std::function<AsyncStream<Unit>()> changes, Send<Action> send);
+    static Task<void> cursorVisibilityOperation(std::function<AsyncStream<bool>()> changes, Send<Action> send);
+    static Task<void> systemTimeObservationOperation(std::function<AsyncStream<Unit>()> changes,
+                                                     Send<Action> send);
+    static Task<void> prepareSpawnOperation(std::shared_ptr<const Dependencies> dependencies, Send<Action> send);
+
+private:
+    // A run that calls one client endpoint once and sends nothing.
+    static Effect<Action> command(std::function<Task<void>()> call);
+    // The three tests frames and spawns begin with; an effect when the action stops there.
+    std::optional<Effect<Action>> pointerGuard(const State& state, const CursorSample& sample) const;
+    Effect<Action> presentCertificate(const ChallengeResult& result) const;
+
+    Effect<Action> handle(State&, const Action::AboutButtonTapped&) const;
+    Effect<Action> handle(State&, const Action::AppDidLaunch&) const;
+    Effect<Action> handle(State&, const Action::AppWillTerminate&) const;
+    Effect<Action> handle(State&, const Action::ChallengeMinuteElapsed&) const;
+    Effect<Action> handle(State&, const Action::CheckForUpdatesButtonTapped&) const;
+    Effect<Action> handle(State&, const Action::CursorActivityDetected&) const;
+    Effect<Action> handle(State&, const Action::CursorVisibilityChanged&) const;
+    Effect<Action> handle(State&, const Action::DayBoundaryTimerElapsed&) const;
+    Effect<Action> handle(State&, const Action::DebugAddItemButtonTapped&) const;
+    Effect<Action> handle(State&, const Action::FrameTick&) const;
+    Effect<Action> handle(State&, const Action::FrequencySelected&) const;
+    Effect<Action> handle(State&, const Action::HowToPlayButtonTapped&) const;
+    Effect<Action> handle(State&, const Action::InactivityTimerElapsed&) const;
+    Effect<Action> handle(State&, const Action::PowerUps&) const;
+    Effect<Action> handle(State&, const Action::QuitButtonTapped&) const;
+    Effect<Action> handle(State&, const Action::ShowLastCertificateButtonTapped&) const;
+    Effect<Action> handle(State&, const Action::SpawnPrepared&) const;
+    Effect<Action> handle(State&, const Action::SpawnTimerElapsed&) const;
+    Effect<Action> handle(State&, const Action::StopChallengeButtonTapped&) const;
+    Effect<Action> handle(State&, const Action::SupportButtonTapped&) const;
+    Effect<Action> handle(State&, const Action::SystemTimeChanged&) const;
+    // dayBoundaryTimerElapsed and systemTimeChanged.
+    Effect<Action> dayMayHaveChanged(State& state) const;
+
+    std::shared_ptr<const Dependencies> dependencies_;
+    PowerUpsFeature powerUpsFeature_;
+};
+
+}  // namespace wraithly
