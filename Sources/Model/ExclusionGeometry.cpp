@@ -21,6 +21,7 @@ constexpr double tieTolerance = 1e-9;
 struct CompassDirection {
     Vector v;
     double length;
+    Vector unit;  // v / length, worked out once
 };
 
 // The sixteen unit vectors (cos t, sin t), t = i 2 pi / 16, with their
@@ -31,28 +32,30 @@ const std::array<CompassDirection, compassDirectionCount>& compassDirections() {
         for (int i = 0; i < compassDirectionCount; ++i) {
             const double t = i * (2 * std::numbers::pi / compassDirectionCount);
             const Vector v{std::cos(t), std::sin(t)};
-            result[static_cast<std::size_t>(i)] = {v, v.length()};
+            const double length = v.length();
+            result[static_cast<std::size_t>(i)] = {v, length, Vector{v.dx / length, v.dy / length}};
         }
         return result;
     }();
     return directions;
 }
 
-// Calls visit(v, length) for every candidate direction that is long enough,
-// in order, until visit returns true.
+// Calls visit(unit) with the unit vector of every candidate direction that is
+// long enough, in order, until visit returns true.
 template <typename Visit>
 void forEachCandidate(Vector own, Vector fallback, Visit&& visit) {
-    auto offer = [&](Vector v, double length) {
+    auto offer = [&](Vector v) {
+        const double length = v.length();
         if (!(length > shortestDirection)) {
             return false;
         }
-        return visit(v, length);
+        return visit(Vector{v.dx / length, v.dy / length});
     };
-    if (offer(own, own.length()) || offer(fallback, fallback.length())) {
+    if (offer(own) || offer(fallback)) {
         return;
     }
     for (const CompassDirection& direction : compassDirections()) {
-        if (offer(direction.v, direction.length)) {
+        if (direction.length > shortestDirection && visit(direction.unit)) {
             return;
         }
     }
@@ -64,15 +67,7 @@ double clampToRange(double value, double lower, double upper) {
     return raised > upper ? upper : raised;
 }
 
-double fastDistance(Point a, Point b) {
-    const double dx = a.x - b.x;
-    const double dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
-Point radialPlace(Point center, Vector v, double length, double distance) {
-    return center + Vector{v.dx / length, v.dy / length} * distance;
-}
+Point radialPlace(Point center, Vector unit, double distance) { return center + unit * distance; }
 
 }  // namespace
 
@@ -91,17 +86,26 @@ Point pushOutsideExclusion(Point point, Point center, Vector fallback, const std
         // True for any realistic radius; rounding could only matter for radii
         // so large that 0.5 is lost next to them.
         const bool radialPlacesCount = placeDistance - radius >= 1e-6 * std::abs(radius);
+        // When the whole circle of places lies inside the inset, no place is
+        // clamped: every place is R + 0.5 from the centre, and the one along the
+        // point's own direction is the nearest to the point (the others are at
+        // least as far, well beyond the tie tolerance's rounding).
+        const double ownLength = own.length();
+        const double reach = placeDistance + 1e-6;
+        if (radialPlacesCount && ownLength > shortestDirection && center.x - reach >= inset->minX() &&
+            center.x + reach <= inset->maxX() && center.y - reach >= inset->minY() &&
+            center.y + reach <= inset->maxY()) {
+            return radialPlace(center, Vector{own.dx / ownLength, own.dy / ownLength}, placeDistance);
+        }
         std::optional<Point> best;
         double bestDistance = 0;
-        forEachCandidate(own, fallback, [&](Vector v, double length) {
-            const Point radial = radialPlace(center, v, length, placeDistance);
+        forEachCandidate(own, fallback, [&](Vector unit) {
+            const Point radial = radialPlace(center, unit, placeDistance);
             const Point q{clampToRange(radial.x, inset->minX(), inset->maxX()),
                           clampToRange(radial.y, inset->minY(), inset->maxY())};
             // An unclamped place lies R + 0.5 from the centre and counts.
             if ((q == radial && radialPlacesCount) || distance(q, center) >= radius) {
-                // Only the ranking uses this distance: near-ties are decided by
-                // candidate order anyway.
-                const double d = fastDistance(q, point);
+                const double d = distance(q, point);
                 if (!best || d < bestDistance - tieTolerance) {
                     best = q;
                     bestDistance = d;
@@ -115,8 +119,8 @@ Point pushOutsideExclusion(Point point, Point center, Vector fallback, const std
     }
 
     Point place = point;
-    forEachCandidate(own, fallback, [&](Vector v, double length) {
-        place = radialPlace(center, v, length, placeDistance);
+    forEachCandidate(own, fallback, [&](Vector unit) {
+        place = radialPlace(center, unit, placeDistance);
         return true;
     });
     return place;

@@ -12,7 +12,8 @@ struct Vector {
     double dx = 0;
     double dy = 0;
 
-    double length() const { return std::hypot(dx, dy); }
+    // Screen geometry stays far from overflow, so the plain square root serves.
+    double length() const { return std::sqrt(dx * dx + dy * dy); }
 
     constexpr Vector operator+(Vector other) const { return {dx + other.dx, dy + other.dy}; }
     constexpr Vector operator-(Vector other) const { return {dx - other.dx, dy - other.dy}; }
@@ -37,8 +38,8 @@ struct Point {
     static constexpr Point zero() { return {0, 0}; }
 };
 
-// Euclidean distance, computed as the hypotenuse of the coordinate differences.
-inline double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+// Euclidean distance.
+inline double distance(Point a, Point b) { return (a - b).length(); }
 
 struct Size {
     double width = 0;
