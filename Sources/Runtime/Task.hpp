@@ -85,29 +85,22 @@ struct PromiseBase {
 
 }  // namespace detail
 
-// A lazy coroutine. It starts when awaited, runs in the awaiting task's
-// context, and hands its result (or its exception) to the awaiter.
-template <class T = void>
-class [[nodiscard]] Task {
-public:
-    struct promise_type : detail::PromiseBase {
-        std::optional<T> value;
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        template <class U>
-        void return_value(U&& result) {
-            value.emplace(std::forward<U>(result));
-        }
-    };
+namespace detail {
 
-    Task(Task&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
-    Task& operator=(Task&& other) noexcept {
+// What every task shares: owning its coroutine, and starting it in the
+// awaiting task's context when awaited.
+template <class Promise>
+class TaskHandle {
+public:
+    TaskHandle(TaskHandle&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    TaskHandle& operator=(TaskHandle&& other) noexcept {
         if (this != &other) {
             if (handle_) handle_.destroy();
             handle_ = std::exchange(other.handle_, {});
         }
         return *this;
     }
-    ~Task() {
+    ~TaskHandle() {
         if (handle_) handle_.destroy();
     }
 
@@ -118,52 +111,71 @@ public:
         handle_.promise().continuation = caller;
         return handle_;
     }
-    T await_resume() {
-        auto& promise = handle_.promise();
-        if (promise.error) std::rethrow_exception(promise.error);
-        return std::move(*promise.value);
-    }
 
-private:
-    explicit Task(std::coroutine_handle<promise_type> handle) : handle_(handle) {}
-    std::coroutine_handle<promise_type> handle_;
-};
-
-template <>
-class [[nodiscard]] Task<void> {
-public:
-    struct promise_type : detail::PromiseBase {
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        void return_void() {}
-    };
-
-    Task(Task&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
-    Task& operator=(Task&& other) noexcept {
-        if (this != &other) {
-            if (handle_) handle_.destroy();
-            handle_ = std::exchange(other.handle_, {});
-        }
-        return *this;
-    }
-    ~Task() {
-        if (handle_) handle_.destroy();
-    }
-
-    bool await_ready() const noexcept { return false; }
-    template <class P>
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> caller) noexcept {
-        handle_.promise().context = caller.promise().context;
-        handle_.promise().continuation = caller;
-        return handle_;
-    }
-    void await_resume() {
+protected:
+    explicit TaskHandle(std::coroutine_handle<Promise> handle) : handle_(handle) {}
+    Promise& promise() const { return handle_.promise(); }
+    void rethrowError() const {
         if (handle_.promise().error) std::rethrow_exception(handle_.promise().error);
     }
 
 private:
-    explicit Task(std::coroutine_handle<promise_type> handle) : handle_(handle) {}
-    std::coroutine_handle<promise_type> handle_;
+    std::coroutine_handle<Promise> handle_;
 };
+
+template <class T>
+struct ValuePromise;
+struct VoidPromise;
+
+}  // namespace detail
+
+// A lazy coroutine. It starts when awaited, runs in the awaiting task's
+// context, and hands its result (or its exception) to the awaiter.
+template <class T = void>
+class [[nodiscard]] Task : public detail::TaskHandle<detail::ValuePromise<T>> {
+public:
+    using promise_type = detail::ValuePromise<T>;
+
+    T await_resume() {
+        this->rethrowError();
+        return std::move(*this->promise().value);
+    }
+
+private:
+    friend promise_type;
+    explicit Task(std::coroutine_handle<promise_type> handle) : detail::TaskHandle<promise_type>(handle) {}
+};
+
+template <>
+class [[nodiscard]] Task<void> : public detail::TaskHandle<detail::VoidPromise> {
+public:
+    using promise_type = detail::VoidPromise;
+
+    void await_resume() { rethrowError(); }
+
+private:
+    friend promise_type;
+    explicit Task(std::coroutine_handle<promise_type> handle) : detail::TaskHandle<promise_type>(handle) {}
+};
+
+namespace detail {
+
+template <class T>
+struct ValuePromise : PromiseBase {
+    std::optional<T> value;
+    Task<T> get_return_object() { return Task<T>(std::coroutine_handle<ValuePromise>::from_promise(*this)); }
+    template <class U>
+    void return_value(U&& result) {
+        value.emplace(std::forward<U>(result));
+    }
+};
+
+struct VoidPromise : PromiseBase {
+    Task<void> get_return_object() { return Task<void>(std::coroutine_handle<VoidPromise>::from_promise(*this)); }
+    void return_void() {}
+};
+
+}  // namespace detail
 
 // A task that is done at once with `value`: for endpoints with nothing to wait for.
 template <class T>

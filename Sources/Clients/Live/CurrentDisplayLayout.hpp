@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Clients/Live/DisplayLayout.hpp"
+
+namespace wraithly {
+
+class X11Connection;
+
+// Device pixels per point of the screens Qt shows: the primary screen's
+// device pixel ratio when every screen has the same, else 1 (also without a
+// QGuiApplication). Main thread only.
+double screenDeviceScale();
+
+// The displays as the X server lists them now, with screenDeviceScale(): the
+// layout the live clients convert pointer positions, display frames and
+// window bounds with. Main thread only.
+DisplayLayout currentDisplayLayout(X11Connection& connection);
+
+}  // namespace wraithly

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Clients/Live/RandomSource.hpp"
+#include "Clients/RandomClient.hpp"
+
+namespace wraithly {
+
+// The live random client: RandomDraws on the given source, by default the
+// operating system's (getrandom). Synchronous; usable from any thread.
+RandomClient liveRandomClient(RandomSource source = RandomSource());
+
+}  // namespace wraithly

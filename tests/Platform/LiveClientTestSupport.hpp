@@ -1,0 +1,86 @@
+#pragma once
+
+// Helpers for tests of the live clients: awaiting an endpoint's task and
+// reading a stream from a task, both on a QtScheduler while the Qt event loop
+// runs (see X11TestSupport.hpp's waitUntil).
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "Clients/Live/QtScheduler.hpp"
+#include "Platform/X11TestSupport.hpp"
+#include "Runtime/AsyncStream.hpp"
+#include "Runtime/Task.hpp"
+#include "Support/Tasks.hpp"
+
+namespace wraithly::testing {
+
+template <class T>
+Task<void> storeResult(Task<T> task, std::shared_ptr<std::optional<T>> into) {
+    into->emplace(co_await std::move(task));
+}
+
+inline Task<void> markDone(Task<void> task, std::shared_ptr<bool> done) {
+    co_await std::move(task);
+    *done = true;
+}
+
+// Runs the task on the scheduler until it ends; its result, or none when it
+// did not end in time.
+template <class T>
+std::optional<T> await(Scheduler& scheduler, Task<T> task, std::chrono::milliseconds timeout = 5s) {
+    auto result = std::make_shared<std::optional<T>>();
+    test_support::start(scheduler, storeResult(std::move(task), result));
+    waitUntil([&] { return result->has_value(); }, timeout);
+    return *result;
+}
+
+inline bool await(Scheduler& scheduler, Task<void> task, std::chrono::milliseconds timeout = 5s) {
+    auto done = std::make_shared<bool>(false);
+    test_support::start(scheduler, markDone(std::move(task), done));
+    return waitUntil([&] { return *done; }, timeout);
+}
+
+// What a reader task took from a stream so far.
+template <class T>
+struct Received {
+    std::vector<T> elements;
+    bool ended = false;  // the stream finished (not: the reader was cancelled)
+};
+
+template <class T>
+Task<void> readAll(AsyncStream<T> stream, std::shared_ptr<Received<T>> into) {
+    while (auto element = co_await stream.next()) into->elements.push_back(*element);
+    into->ended = true;
+}
+
+// A task that reads a stream to its end; cancel() stops reading, which ends
+// the stream for its producer. The reader is cancelled when it goes, and waits
+// (running the event loop) until its task has ended, so that nothing is left
+// for a scheduler that goes next.
+template <class T>
+struct StreamReader {
+    std::shared_ptr<Received<T>> received = std::make_shared<Received<T>>();
+    test_support::Started task;
+
+    StreamReader(Scheduler& scheduler, AsyncStream<T> stream)
+        : task(test_support::start(scheduler, readAll(std::move(stream), received))) {}
+    ~StreamReader() {
+        cancel();
+        waitUntil([&] { return isDone(); }, 2s);
+    }
+    StreamReader(const StreamReader&) = delete;
+    StreamReader& operator=(const StreamReader&) = delete;
+
+    std::size_t count() const { return received->elements.size(); }
+    const std::vector<T>& elements() const { return received->elements; }
+    bool waitForCount(std::size_t n, std::chrono::milliseconds timeout = 5s) const {
+        return waitUntil([&] { return count() >= n; }, timeout);
+    }
+    void cancel() const { task.cancel(); }
+    bool isDone() const { return *task.done; }
+};
+
+}  // namespace wraithly::testing

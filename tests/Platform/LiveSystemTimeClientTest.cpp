@@ -1,0 +1,134 @@
+// The live system time client on stand-in zone files and short "days".
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+#include "Clients/Live/LiveSystemTimeClient.hpp"
+#include "Clients/Live/QtScheduler.hpp"
+#include "Platform/LiveClientTestSupport.hpp"
+
+namespace wraithly {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::runEventLoop;
+using testing::StreamReader;
+using testing::waitUntil;
+
+timespec realtimeIn(std::chrono::milliseconds delay) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long nanoseconds = now.tv_nsec + std::chrono::nanoseconds(delay).count();
+    return {now.tv_sec + static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
+}
+
+class LiveSystemTimeClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        write("localtime", "zone A");
+        write("timezone", "Europe/Berlin\n");
+    }
+
+    QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+
+    void write(const char* name, const QByteArray& content) {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+
+    // A new file renamed over the old one, as packaging tools do.
+    void replace(const char* name, const QByteArray& content) {
+        const QString temporary = path(name) + QStringLiteral(".new");
+        QFile file(temporary);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        ASSERT_EQ(std::rename(temporary.toLocal8Bit().constData(), path(name).toLocal8Bit().constData()), 0);
+    }
+
+    // The stand-in zone files; the day ends far in the future.
+    SystemTimeWatcher::Options options() const {
+        SystemTimeWatcher::Options result;
+        result.timeZonePaths = {path("localtime"), path("timezone")};
+        result.nextDayBoundary = [](timespec now) { return timespec{now.tv_sec + 86400, 0}; };
+        return result;
+    }
+
+    // Days 100 ms long; `armed` counts how often the watcher asked for the next boundary.
+    SystemTimeWatcher::Options shortDays(std::shared_ptr<int> armed) const {
+        SystemTimeWatcher::Options result = options();
+        result.nextDayBoundary = [armed](timespec) {
+            ++*armed;
+            return realtimeIn(100ms);
+        };
+        return result;
+    }
+
+    testing::ScopedApplication application;
+    QTemporaryDir folder;
+    QtScheduler scheduler;
+};
+
+TEST_F(LiveSystemTimeClientTest, YieldsOnceForEachTimeZoneChangeAndGoesOn) {
+    const SystemTimeClient client = liveSystemTimeClient(options());
+    StreamReader<Unit> reader(scheduler, client.changes());
+    runEventLoop(100ms);
+    EXPECT_EQ(reader.count(), 0u);
+
+    replace("timezone", "Asia/Tokyo\n");
+    ASSERT_TRUE(reader.waitForCount(1));
+    runEventLoop(150ms);
+    EXPECT_EQ(reader.count(), 1u);
+
+    replace("localtime", "zone B");
+    ASSERT_TRUE(reader.waitForCount(2));
+    EXPECT_FALSE(reader.received->ended) << "the stream never ends on its own";
+}
+
+TEST_F(LiveSystemTimeClientTest, DayBoundariesYield) {
+    auto armed = std::make_shared<int>(0);
+    const SystemTimeClient client = liveSystemTimeClient(shortDays(armed));
+    StreamReader<Unit> reader(scheduler, client.changes());
+    EXPECT_TRUE(reader.waitForCount(2, 3s));
+}
+
+TEST_F(LiveSystemTimeClientTest, EndingAStreamRemovesItsObserversOnly) {
+    auto armedA = std::make_shared<int>(0);
+    auto armedB = std::make_shared<int>(0);
+    const SystemTimeClient clientA = liveSystemTimeClient(shortDays(armedA));
+    const SystemTimeClient clientB = liveSystemTimeClient(shortDays(armedB));
+    StreamReader<Unit> a(scheduler, clientA.changes());
+    StreamReader<Unit> b(scheduler, clientB.changes());
+    ASSERT_TRUE(a.waitForCount(1, 3s));
+    ASSERT_TRUE(b.waitForCount(1, 3s));
+
+    a.cancel();
+    ASSERT_TRUE(waitUntil([&] { return a.isDone(); }));
+    const int armedAtEnd = *armedA;
+    const std::size_t receivedA = a.count();
+    const std::size_t receivedB = b.count();
+    runEventLoop(400ms);
+    EXPECT_EQ(*armedA, armedAtEnd) << "the ended stream's day timer is gone";
+    EXPECT_EQ(a.count(), receivedA);
+    EXPECT_GT(b.count(), receivedB) << "the other stream goes on";
+
+    // A stream that is simply dropped stops its watcher as well.
+    auto armedC = std::make_shared<int>(0);
+    {
+        AsyncStream<Unit> dropped = liveSystemTimeClient(shortDays(armedC)).changes();
+        runEventLoop(250ms);
+    }
+    const int armedAtDrop = *armedC;
+    EXPECT_GE(armedAtDrop, 2);
+    runEventLoop(300ms);
+    EXPECT_EQ(*armedC, armedAtDrop);
+}
+
+}  // namespace
+}  // namespace wraithly
