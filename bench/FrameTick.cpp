@@ -3,6 +3,8 @@
 // snapshot, for a full swarm of 64 pests with the shield up.
 #include <benchmark/benchmark.h>
 
+#include "SwarmFixtures.hpp"
+
 #include <cmath>
 #include <memory>
 
@@ -23,26 +25,8 @@ using State = WraithlyFeature::State;
 constexpr Rect display{0, 0, 1920, 1080};
 constexpr double frameStep = 1.0 / 60.0;
 
-UUID idNumber(int n) {
-    UUID::Bytes bytes{};
-    bytes[14] = static_cast<std::uint8_t>(n >> 8);
-    bytes[15] = static_cast<std::uint8_t>(n);
-    return UUID(bytes);
-}
-
-Pest::SpawnSpec specNumber(int n) {
-    const double u = std::fmod(n * 0.618033988749895, 1.0);
-    const double v = std::fmod(n * 0.414213562373095, 1.0);
-    return Pest::SpawnSpec{
-        .angularVelocity = 240 * (2 * u - 1),
-        .emoji = "\xF0\x9F\x8E\x83",
-        .entranceRandomness = {.anchorX = u, .anchorY = v, .crackSeed = static_cast<std::uint64_t>(n),
-                               .edge = v, .mode = u},
-        .fallHorizontalVelocity = 80 * (2 * v - 1),
-        .followRate = 6 + 6 * u,
-        .id = idNumber(n),
-    };
-}
+using bench::idNumber;
+using bench::specNumber;
 
 // The pointer circles slowly (no shake).
 CursorSample cursorAt(double t) {

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "SwarmFixtures.hpp"
+
 #include <cmath>
 #include <numbers>
 
@@ -14,26 +16,8 @@ using namespace wraithly;
 constexpr Rect display{0, 0, 1440, 900};
 constexpr double radius = 60;
 
-UUID idNumber(int n) {
-    UUID::Bytes bytes{};
-    bytes[14] = static_cast<std::uint8_t>(n >> 8);
-    bytes[15] = static_cast<std::uint8_t>(n);
-    return UUID(bytes);
-}
-
-Pest::SpawnSpec specNumber(int n) {
-    const double u = std::fmod(n * 0.618033988749895, 1.0);
-    const double v = std::fmod(n * 0.414213562373095, 1.0);
-    return Pest::SpawnSpec{
-        .angularVelocity = 240 * (2 * u - 1),
-        .emoji = "🎃",
-        .entranceRandomness = {.anchorX = u, .anchorY = v, .crackSeed = static_cast<std::uint64_t>(n),
-                               .edge = v, .mode = u},
-        .fallHorizontalVelocity = 80 * (2 * v - 1),
-        .followRate = 6 + 6 * u,
-        .id = idNumber(n),
-    };
-}
+using bench::idNumber;
+using bench::specNumber;
 
 CursorSample cursorAt(double t) {
     // The pointer circles the middle of the display.
