@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "Clients/Live/LiveSystemTimeClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
 #include "Platform/LiveClientTestSupport.hpp"
+#include "Platform/StandInFiles.hpp"
 
 namespace wraithly {
 namespace {
@@ -19,37 +19,14 @@ using testing::runEventLoop;
 using testing::StreamReader;
 using testing::waitUntil;
 
-timespec realtimeIn(std::chrono::milliseconds delay) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const long long nanoseconds = now.tv_nsec + std::chrono::nanoseconds(delay).count();
-    return {now.tv_sec + static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
-}
+using testing::realtimeIn;
 
-class LiveSystemTimeClientTest : public ::testing::Test {
+class LiveSystemTimeClientTest : public ::testing::Test, protected testing::StandInFiles {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(isValid());
         write("localtime", "zone A");
         write("timezone", "Europe/Berlin\n");
-    }
-
-    QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
-
-    void write(const char* name, const QByteArray& content) {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-    }
-
-    // A new file renamed over the old one, as packaging tools do.
-    void replace(const char* name, const QByteArray& content) {
-        const QString temporary = path(name) + QStringLiteral(".new");
-        QFile file(temporary);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
-        ASSERT_EQ(std::rename(temporary.toLocal8Bit().constData(), path(name).toLocal8Bit().constData()), 0);
     }
 
     // The stand-in zone files; the day ends far in the future.
@@ -71,7 +48,6 @@ protected:
     }
 
     testing::ScopedApplication application;
-    QTemporaryDir folder;
     QtScheduler scheduler;
 };
 

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <memory>
 
 #include "Clients/Live/ReduceMotionSetting.hpp"
+#include "Platform/StandInFiles.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {
@@ -43,25 +43,11 @@ TEST(ReduceMotionSetting, ReadsGnomesAnimationSwitch) {
     EXPECT_EQ(reduceMotionFromGsettingsOutput("No such schema\n"), std::nullopt);
 }
 
-class ReduceMotionFiles : public ::testing::Test {
+class ReduceMotionFiles : public ::testing::Test, protected testing::StandInFiles {
 protected:
     testing::ScopedApplication application;
 
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
-
-    QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
-
-    void replace(const char* name, const QByteArray& content) {
-        const QString temporary = path(name) + QStringLiteral(".new");
-        QFile file(temporary);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
-        QFile::remove(path(name));
-        ASSERT_TRUE(QFile::rename(temporary, path(name)));
-    }
-
-    QTemporaryDir folder;
+    void SetUp() override { ASSERT_TRUE(isValid()); }
 };
 
 TEST_F(ReduceMotionFiles, DefaultsToFalseWithoutSettings) {

@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "Clients/Live/SystemTimeWatcher.hpp"
+#include "Platform/StandInFiles.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {
@@ -77,40 +77,17 @@ TEST(DayTimerRead, ExpiryIsADayChangeAndCancellationAClockChange) {
     EXPECT_EQ(classifyDayTimerRead(0, 0), DayTimerRead::nothing);
 }
 
-timespec realtimeIn(std::chrono::milliseconds delay) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const long long nanoseconds = now.tv_nsec + std::chrono::nanoseconds(delay).count();
-    return {now.tv_sec + static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
-}
+using testing::realtimeIn;
 
 // Stand-in zone files in a folder of their own.
-class TimeZoneFiles : public ::testing::Test {
+class TimeZoneFiles : public ::testing::Test, protected testing::StandInFiles {
 protected:
     testing::ScopedApplication application;
 
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(isValid());
         write("localtime", "zone A");
         write("timezone", "Europe/Berlin\n");
-    }
-
-    QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
-
-    // Replaces the file as packaging tools do: a new file renamed over the old.
-    void replace(const char* name, const QByteArray& content) {
-        const QString temporary = path(name) + QStringLiteral(".new");
-        QFile file(temporary);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
-        ASSERT_EQ(std::rename(temporary.toLocal8Bit().constData(), path(name).toLocal8Bit().constData()), 0);
-    }
-
-    void write(const char* name, const QByteArray& content) {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
     }
 
     SystemTimeWatcher::Options options() const {
@@ -119,7 +96,6 @@ protected:
         return result;
     }
 
-    QTemporaryDir folder;
     std::vector<SystemTimeChange> seen;
 };
 
