@@ -102,6 +102,8 @@ void Beaconry::start(const QUrl& endpoint, const QUuid& itemID, const std::optio
 
     timer_ = std::make_unique<QTimer>();
     timer_->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the period is a full sleep.
+    timer_->setTimerType(Qt::PreciseTimer);
     const std::uint64_t task = ++periodicTask_;
     QObject::connect(timer_.get(), &QTimer::timeout, context_.get(), [this, task] {
         if (task != periodicTask_) return;

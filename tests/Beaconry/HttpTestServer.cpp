@@ -58,6 +58,7 @@ void HttpTestServer::read(QTcpSocket* socket) {
     const qsizetype length = request.header("content-length").value_or("0").toLongLong();
     if (connection.buffer.size() < headerEnd + 4 + length) return;
     request.body = connection.buffer.mid(headerEnd + 4, length);
+    request.receivedAt = std::chrono::steady_clock::now();
     connection.buffer.remove(0, headerEnd + 4 + length);
     requests_.push_back(std::move(request));
 

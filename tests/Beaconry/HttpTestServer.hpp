@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -21,6 +22,8 @@ struct ReceivedRequest {
     QByteArray path;
     std::map<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
+    // When the whole request had been read.
+    std::chrono::steady_clock::time_point receivedAt;
 
     std::optional<QByteArray> header(const QByteArray& name) const {
         const auto found = headers.find(name.toLower());

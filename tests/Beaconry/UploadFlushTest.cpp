@@ -298,6 +298,23 @@ TEST_F(UploadFlushTest, FlushesPeriodicallyWhileStarted) {
     EXPECT_FALSE(client->hasPeriodicFlush());
 }
 
+// The period is a full sleep: the first flush never comes before it has
+// passed since start, and each later one never before it has passed since
+// the previous flush ended (which is after its request arrived).
+TEST_F(UploadFlushTest, PeriodicFlushNeverComesEarly) {
+    constexpr auto window = 250ms;
+    DeterministicClient client(window);
+    const auto started = std::chrono::steady_clock::now();
+    client.start(server.baseURL());
+    for (std::size_t i = 1; i <= 8; ++i) {
+        ASSERT_TRUE(waitUntil([&] { return server.requests().size() == i; }, 3000));
+        const auto previous = i == 1 ? started : server.requests()[i - 2].receivedAt;
+        EXPECT_GE(server.requests()[i - 1].receivedAt - previous, window) << "flush " << i;
+        client->track(QStringLiteral("tick"));
+    }
+    client->stop();
+}
+
 TEST_F(UploadFlushTest, NothingToSendBeforeStartOrWithAnEmptyQueue) {
     DeterministicClient client;
     ASSERT_TRUE(flushAndWait(*client));
@@ -319,6 +336,10 @@ TEST_F(UploadFlushTest, AFailedSendCompletingAfterStopIsDropped) {
     ASSERT_TRUE(waitUntil([&] { return server.pendingCount() == 1; }));
 
     client->stop();
+    // Only the periodic flush's own send is cancelled by stop(); this one runs on.
+    testing::spin(50);
+    EXPECT_EQ(server.pendingCount(), 1);
+    EXPECT_TRUE(client->flushing());
     client->setCollectionEnabled(false);
     client->setCollectionEnabled(true);
     client.start(server.baseURL(), testing::otherAppID);
