@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include <vector>
 
 #include "Clients/Live/QtScheduler.hpp"
+#include "Platform/X11TestSupport.hpp"
 #include "Runtime/Clock.hpp"
 #include "Support/Tasks.hpp"
 
@@ -14,21 +12,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    return done();
-}
+using wraithly::testing::ScopedApplication;
+using wraithly::testing::waitUntil;
 
 TEST(QtScheduler, PostedJobsRunInOrderOnTheEventLoop) {
-    int argc = 0;
-    QCoreApplication app(argc, nullptr);
+    ScopedApplication application;
     QtScheduler scheduler;
     std::vector<int> order;
     for (int i = 0; i < 5; ++i) scheduler.post([&order, i] { order.push_back(i); });
     EXPECT_TRUE(order.empty());
-    EXPECT_TRUE(spinUntil([&] { return order.size() == 5; }));
+    EXPECT_TRUE(waitUntil([&] { return order.size() == 5; }));
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
@@ -38,8 +31,7 @@ Task<void> sleepThen(AnyClock clock, Duration d, std::vector<int>& woke, int tag
 }
 
 TEST(QtScheduler, TimersOnBothClocksFireInDeadlineOrderAndCancelledOnesNever) {
-    int argc = 0;
-    QCoreApplication app(argc, nullptr);
+    ScopedApplication application;
     QtScheduler scheduler;
     auto continuous = makeContinuousClock(scheduler);
     auto suspending = makeSuspendingClock(scheduler);
@@ -50,7 +42,7 @@ TEST(QtScheduler, TimersOnBothClocksFireInDeadlineOrderAndCancelledOnesNever) {
     test_support::start(scheduler, sleepThen(continuous, 40ms, woke, 2));
     auto cancelled = test_support::start(scheduler, sleepThen(suspending, 30ms, woke, 99));
     cancelled.cancel();
-    EXPECT_TRUE(spinUntil([&] { return woke.size() == 3 && *cancelled.done; }));
+    EXPECT_TRUE(waitUntil([&] { return woke.size() == 3 && *cancelled.done; }));
     EXPECT_EQ(woke, (std::vector<int>{1, 2, 3}));
     EXPECT_GE(suspending->now() - start, 60ms);
     EXPECT_EQ(scheduler.pendingTimerCount(), 0u);
