@@ -190,6 +190,7 @@ TEST(SupportURL, IsAFixedPageWithTheSupportFragment) {
     EXPECT_EQ(url.scheme(), "https");
     EXPECT_EQ(url.fragment(), "support");
     EXPECT_EQ(url.string(), supportURLText);
+    EXPECT_TRUE(url.string().ends_with("/wraithly.html#support"));
 }
 
 TEST(URLParse, AcceptsAbsoluteURLsOnly) {

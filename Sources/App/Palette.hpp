@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QColor>
+
+namespace wraithly {
+
+// The five colours the panels and the certificate share, in sRGB at full opacity.
+struct Palette {
+    static QColor night() { return QColor(22, 8, 34); }
+    static QColor purple() { return QColor(48, 18, 72); }
+    static QColor green() { return QColor(112, 255, 24); }
+    static QColor orange() { return QColor(255, 133, 0); }
+    static QColor ghostWhite() { return QColor(247, 247, 242); }
+};
+
+}  // namespace wraithly
