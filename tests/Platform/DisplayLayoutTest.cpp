@@ -127,7 +127,7 @@ TEST(DisplayLayout, PrimaryMovesToTheFrontKeepingTheOthersInOrder) {
 }
 
 TEST(DisplayLayout, ReadsTheVirtualDesktopsOneMonitor) {
-    testing::ScopedApplication application(testing::ScopedApplication::Kind::gui);
+    test_support::ScopedApplication application(test_support::ScopedApplication::Kind::gui);
     X11Connection connection;
     ASSERT_TRUE(connection.isOpen());
     EXPECT_TRUE(connection.extensions().randr);

@@ -15,7 +15,7 @@
 #include "Runtime/Task.hpp"
 #include "Support/Tasks.hpp"
 
-namespace wraithly::testing {
+namespace wraithly::test_support {
 
 template <class T>
 Task<void> storeResult(Task<T> task, std::shared_ptr<std::optional<T>> into) {
@@ -83,4 +83,4 @@ struct StreamReader {
     bool isDone() const { return *task.done; }
 };
 
-}  // namespace wraithly::testing
+}  // namespace wraithly::test_support

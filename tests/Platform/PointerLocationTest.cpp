@@ -11,8 +11,8 @@
 namespace wraithly {
 namespace {
 
-using testing::movePointer;
-using testing::waitUntil;
+using test_support::movePointer;
+using test_support::waitUntil;
 
 TEST(DisplayFrameContaining, PicksTheContainingThenTheNearestDisplay) {
     const Rect left{0, 0, 1000, 800};
@@ -52,7 +52,7 @@ TEST(DisplayFrameContaining, OneOrNoDisplay) {
 TEST(SystemUptime, AdvancesWithTheMonotonicClock) {
     const double first = systemUptime();
     EXPECT_GT(first, 0);
-    testing::runEventLoop(std::chrono::milliseconds(20));
+    test_support::runEventLoop(std::chrono::milliseconds(20));
     const double second = systemUptime();
     EXPECT_GE(second - first, 0.015);
     EXPECT_LT(second - first, 1.0);

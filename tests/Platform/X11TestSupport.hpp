@@ -44,7 +44,7 @@ inline void PrintTo(const DeviceRect& r, std::ostream* out) {
 }
 }  // namespace wraithly
 
-namespace wraithly::testing {
+namespace wraithly::test_support {
 
 using namespace std::chrono_literals;
 
@@ -303,4 +303,4 @@ private:
     const xcb_screen_t* screen_ = nullptr;
 };
 
-}  // namespace wraithly::testing
+}  // namespace wraithly::test_support
