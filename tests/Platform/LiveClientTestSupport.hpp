@@ -52,7 +52,14 @@ struct Received {
 
 template <class T>
 Task<void> readAll(AsyncStream<T> stream, std::shared_ptr<Received<T>> into) {
-    while (auto element = co_await stream.next()) into->elements.push_back(*element);
+    // Each element is awaited into a local first: GCC 12 miscompiles a
+    // co_await on a by-value coroutine parameter written straight in a loop
+    // condition.
+    for (;;) {
+        auto element = co_await stream.next();
+        if (!element) break;
+        into->elements.push_back(*element);
+    }
     into->ended = true;
 }
 
