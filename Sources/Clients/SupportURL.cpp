@@ -1,19 +1,16 @@
 #include "Clients/SupportURL.hpp"
 
-#include <cstdio>
-#include <cstdlib>
 #include <source_location>
+#include <string>
+
+#include "Runtime/FatalError.hpp"
 
 namespace wraithly {
 namespace {
 
 URL parseOrDie(const char* text, std::source_location where = std::source_location::current()) {
     auto url = URL::parse(text);
-    if (!url) {
-        std::fprintf(stderr, "Fatal error: not a URL: \"%s\" (%s:%u)\n", text, where.file_name(),
-                     static_cast<unsigned>(where.line()));
-        std::abort();
-    }
+    if (!url) fatalError("not a URL: \"" + std::string(text) + "\"", where);
     return *url;
 }
 

@@ -1,10 +1,20 @@
 #include "Runtime/Clock.hpp"
 
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "Runtime/PlatformFailures.hpp"
+
 namespace wraithly {
 
 Duration SystemClock::minimumResolution() const {
     timespec ts{};
-    clock_getres(clock_, &ts);
+    if (clock_getres(clock_, &ts) != 0) {
+        const int error = errno;
+        reportPlatformFailure("clock_getres failed for clock " + std::to_string(clock_),
+                              std::generic_category().message(error) + "; its resolution reads as zero");
+    }
     return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
 }
 

@@ -9,10 +9,10 @@
 namespace beaconry {
 namespace {
 
-using testing::appID;
-using testing::DeterministicClient;
-using testing::otherAppID;
-using testing::queuedNames;
+using test_support::appID;
+using test_support::DeterministicClient;
+using test_support::otherAppID;
+using test_support::queuedNames;
 
 const QUrl local(QStringLiteral("http://127.0.0.1:9"));
 
@@ -202,7 +202,7 @@ TEST(BeaconryTrack, EventsCarryTheirStamps) {
     client.context.emplace(QStringLiteral("extra"), AnalyticsValue::boolean(true));
     client->track(QStringLiteral("e"), {{QStringLiteral("n"), AnalyticsValue::number(2)}});
     const Beaconry::Event& event = client->events().back();
-    EXPECT_EQ(event.id, testing::eventID(2));
+    EXPECT_EQ(event.id, test_support::eventID(2));
     EXPECT_EQ(event.timestamp, 1700000000001.5);
     EXPECT_TRUE(event.testMode);
     EXPECT_EQ(event.payload.at(QStringLiteral("n")), AnalyticsValue::number(2));
@@ -286,7 +286,7 @@ TEST(BeaconryLifecycle, CountsActivityChangesAndTerminationWhileStarted) {
     emitApplicationSignal("aboutToQuit");
     // The events are tracked from the event loop, not inside the notification.
     EXPECT_EQ(client->events().size(), 1u);
-    testing::spin(20);
+    test_support::spin(20);
     EXPECT_EQ(queuedNames(*client),
               (std::vector<QString>{QStringLiteral("app_launch"), QStringLiteral("app_active"),
                                     QStringLiteral("app_background"), QStringLiteral("app_active"),
@@ -295,7 +295,7 @@ TEST(BeaconryLifecycle, CountsActivityChangesAndTerminationWhileStarted) {
     client->stop();
     emitApplicationSignal("applicationStateChanged", Q_ARG(Qt::ApplicationState, Qt::ApplicationInactive));
     emitApplicationSignal("aboutToQuit");
-    testing::spin(20);
+    test_support::spin(20);
     client->setCollectionEnabled(true);
     EXPECT_TRUE(client->events().empty());
 
@@ -303,15 +303,15 @@ TEST(BeaconryLifecycle, CountsActivityChangesAndTerminationWhileStarted) {
     client.start(local);
     emitApplicationSignal("applicationStateChanged", Q_ARG(Qt::ApplicationState, Qt::ApplicationActive));
     client->stop();
-    testing::spin(20);
+    test_support::spin(20);
     EXPECT_TRUE(client->events().empty());
 }
 
 // A tool without GUI application object has no lifecycle to observe, but the
 // client still starts.
 TEST(BeaconryCore, StartsWithoutGuiApplication) {
-    if (!testing::isCoreApplicationRun()) {
-        EXPECT_TRUE(testing::passesInCoreApplication(QStringLiteral("BeaconryCore.*")));
+    if (!test_support::isCoreApplicationRun()) {
+        EXPECT_TRUE(test_support::passesInCoreApplication(QStringLiteral("BeaconryCore.*")));
         return;
     }
     DeterministicClient client;
@@ -321,7 +321,7 @@ TEST(BeaconryCore, StartsWithoutGuiApplication) {
     EXPECT_EQ(client->observerCount(), 0u);
     EXPECT_EQ(client->events().size(), 1u);
     emitApplicationSignal("aboutToQuit");
-    testing::spin(20);
+    test_support::spin(20);
     EXPECT_EQ(client->events().size(), 1u);
 }
 

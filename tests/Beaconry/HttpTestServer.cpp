@@ -5,7 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-namespace beaconry::testing {
+namespace beaconry::test_support {
 
 HttpTestServer::HttpTestServer() {
     QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { accept(); });
@@ -140,4 +140,4 @@ void spin(int ms) {
     loop.exec();
 }
 
-}  // namespace beaconry::testing
+}  // namespace beaconry::test_support

@@ -14,7 +14,7 @@
 #include <QTcpSocket>
 #include <QUrl>
 
-namespace beaconry::testing {
+namespace beaconry::test_support {
 
 // One HTTP request as the server read it.
 struct ReceivedRequest {
@@ -121,4 +121,4 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // Runs the event loop for `ms` milliseconds.
 void spin(int ms);
 
-}  // namespace beaconry::testing
+}  // namespace beaconry::test_support

@@ -110,7 +110,7 @@ TEST_F(SampleContextTest, ReportsLinuxAndTheBundleValues) {
 }
 
 TEST_F(SampleContextTest, ScreenAndColourSchemeOfTheGuiApplication) {
-    if (testing::isCoreApplicationRun()) GTEST_SKIP();
+    if (test_support::isCoreApplicationRun()) GTEST_SKIP();
     const AnalyticsDictionary context = sampleContext(std::nullopt, sources_);
     // The offscreen platform's screen is 800 × 800: a square screen is "landscape".
     ASSERT_TRUE(context.count(QStringLiteral("screenWidth")));
@@ -150,8 +150,8 @@ TEST(DesktopColorScheme, ReadsGtkSettings) {
 
 // A tool without GUI application object has no screen and no colour scheme.
 TEST(SampleContextCore, NoScreenOrColourSchemeWithoutGuiApplication) {
-    if (!testing::isCoreApplicationRun()) {
-        EXPECT_TRUE(testing::passesInCoreApplication(QStringLiteral("SampleContextCore.*")));
+    if (!test_support::isCoreApplicationRun()) {
+        EXPECT_TRUE(test_support::passesInCoreApplication(QStringLiteral("SampleContextCore.*")));
         return;
     }
     const AnalyticsDictionary context = sampleContext(std::nullopt);

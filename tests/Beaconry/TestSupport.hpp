@@ -27,7 +27,7 @@ inline void PrintTo(const AnalyticsValue& value, std::ostream* out) {
 }
 }  // namespace beaconry
 
-namespace beaconry::testing {
+namespace beaconry::test_support {
 
 inline const QUuid appID{QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")};
 inline const QUuid otherAppID{QStringLiteral("0F5C7A3B-1D2E-4F60-8A9B-C0D1E2F30415")};
@@ -108,4 +108,4 @@ inline bool isCoreApplicationRun() {
     return qEnvironmentVariable("BEACONRY_TEST_CORE_APPLICATION") == QStringLiteral("1");
 }
 
-}  // namespace beaconry::testing
+}  // namespace beaconry::test_support

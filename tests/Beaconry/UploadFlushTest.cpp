@@ -11,18 +11,18 @@ namespace beaconry {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::DeterministicClient;
-using testing::flushAndWait;
-using testing::HttpTestServer;
-using testing::queuedNames;
-using testing::Reply;
-using testing::uploadedEvents;
-using testing::waitUntil;
+using test_support::DeterministicClient;
+using test_support::flushAndWait;
+using test_support::HttpTestServer;
+using test_support::queuedNames;
+using test_support::Reply;
+using test_support::uploadedEvents;
+using test_support::waitUntil;
 
 const QString token(64, QLatin1Char('a'));
 
 // Names of the events in one uploaded body.
-std::vector<QString> namesIn(const testing::ReceivedRequest& request) {
+std::vector<QString> namesIn(const test_support::ReceivedRequest& request) {
     std::vector<QString> names;
     for (const auto& event : uploadedEvents(request)) names.push_back(event.toObject().value(QStringLiteral("name")).toString());
     return names;
@@ -157,7 +157,7 @@ TEST_F(UploadFlushTest, StatusCodesDecideBetweenDeliveredAndRetried) {
 }
 
 TEST_F(UploadFlushTest, TransportFailuresAreRetried) {
-    const QUrl closedURL = testing::closedPortURL();
+    const QUrl closedURL = test_support::closedPortURL();
     struct Case {
         const char* label;
         std::optional<Reply> reply;  // none: a port nobody listens on
@@ -274,7 +274,7 @@ TEST_F(UploadFlushTest, TheTwentiethEventStartsAFlush) {
     DeterministicClient client;
     startClean(client);
     trackNumbered(client, 19);
-    testing::spin(50);
+    test_support::spin(50);
     EXPECT_EQ(server.requests().size(), base);
     client->track(QStringLiteral("twentieth"));
     ASSERT_TRUE(waitUntil([&] { return client->events().empty() && !client->flushing(); }));
@@ -293,7 +293,7 @@ TEST_F(UploadFlushTest, FlushesPeriodicallyWhileStarted) {
 
     client->stop();
     client->setCollectionEnabled(true);
-    testing::spin(400);
+    test_support::spin(400);
     EXPECT_EQ(server.requests().size(), 2u);
     EXPECT_FALSE(client->hasPeriodicFlush());
 }
@@ -337,12 +337,12 @@ TEST_F(UploadFlushTest, AFailedSendCompletingAfterStopIsDropped) {
 
     client->stop();
     // Only the periodic flush's own send is cancelled by stop(); this one runs on.
-    testing::spin(50);
+    test_support::spin(50);
     EXPECT_EQ(server.pendingCount(), 1);
     EXPECT_TRUE(client->flushing());
     client->setCollectionEnabled(false);
     client->setCollectionEnabled(true);
-    client.start(server.baseURL(), testing::otherAppID);
+    client.start(server.baseURL(), test_support::otherAppID);
     server.release(500);
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_FALSE(client->flushing());
@@ -402,7 +402,7 @@ TEST_F(UploadFlushTest, LaunchSequenceSendsOneBatchAndLeavesNothingRunning) {
         DeterministicClient client;
         server.enqueue(Reply::withStatus(status));
         const std::size_t before = server.requests().size();
-        client->start(server.baseURL(), testing::appID, std::nullopt, TestMode::automatic, true);
+        client->start(server.baseURL(), test_support::appID, std::nullopt, TestMode::automatic, true);
         bool stopped = false;
         client->flush([&] {
             client->stop();

@@ -13,7 +13,7 @@
 namespace beaconry {
 namespace {
 
-using testing::eventID;
+using test_support::eventID;
 
 TEST(AnalyticsValue, EqualityFollowsCaseAndFloatingPointRules) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -97,7 +97,7 @@ TEST(WireFormat, BatchBytesAreExact) {
                  {QStringLiteral("path"), AnalyticsValue::string(QStringLiteral("/a"))}},
                 {{QStringLiteral("screenWidth"), AnalyticsValue::number(1512)}},
                 true};
-    const QString itemId = testing::appID.toString(QUuid::WithoutBraces);
+    const QString itemId = test_support::appID.toString(QUuid::WithoutBraces);
 
     const auto withToken = encodeBatch(Batch{itemId, QString(64, QLatin1Char('f')), {event}});
     ASSERT_TRUE(withToken);

@@ -6,18 +6,18 @@
 #include <limits>
 #include <vector>
 
-#include "Clients/Live/CursorImageMonitor.hpp"
-#include "Clients/Live/CursorVisibilityResolver.hpp"
-#include "Clients/Live/KeyPressMonitor.hpp"
+#include "Platform/CursorImageMonitor.hpp"
+#include "Platform/CursorVisibilityResolver.hpp"
+#include "Platform/KeyPressMonitor.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::movePointer;
-using testing::run;
-using testing::waitUntil;
+using test_support::movePointer;
+using test_support::run;
+using test_support::waitUntil;
 
 constexpr double never = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -99,7 +99,7 @@ protected:
         if (display.isOpen()) display.destroy(window);
     }
 
-    testing::TestDisplay display;
+    test_support::TestDisplay display;
     X11Connection connection;
     xcb_window_t window = XCB_NONE;
 };
@@ -133,7 +133,7 @@ TEST_F(BlankCursorWindow, TypingJustBeforeTheCursorVanishesKeepsItVisible) {
     ASSERT_TRUE(waitUntil([&] { return !cursor.isPointerVisible(); }));
     EXPECT_LE(keys.secondsSinceLastKeyPress(), 0.75);
     EXPECT_TRUE(sampleVisible());
-    testing::runEventLoop(900ms);
+    test_support::runEventLoop(900ms);
     EXPECT_TRUE(sampleVisible());
 
     // Shown again; then blank with no key for a while: hidden.

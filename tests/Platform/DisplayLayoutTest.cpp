@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Clients/Live/DisplayLayout.hpp"
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/DisplayLayout.hpp"
+#include "Platform/X11Connection.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {
@@ -127,7 +127,7 @@ TEST(DisplayLayout, PrimaryMovesToTheFrontKeepingTheOthersInOrder) {
 }
 
 TEST(DisplayLayout, ReadsTheVirtualDesktopsOneMonitor) {
-    testing::ScopedApplication application(testing::ScopedApplication::Kind::gui);
+    test_support::ScopedApplication application(test_support::ScopedApplication::Kind::gui);
     X11Connection connection;
     ASSERT_TRUE(connection.isOpen());
     EXPECT_TRUE(connection.extensions().randr);

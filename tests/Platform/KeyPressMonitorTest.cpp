@@ -3,16 +3,16 @@
 
 #include <cmath>
 
-#include "Clients/Live/KeyPressMonitor.hpp"
-#include "Clients/Live/PointerLocation.hpp"
-#include "Clients/Live/X11EventNotifier.hpp"
+#include "Platform/KeyPressMonitor.hpp"
+#include "Platform/PointerLocation.hpp"
+#include "Platform/X11EventNotifier.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {
 namespace {
 
-using testing::run;
-using testing::waitUntil;
+using test_support::run;
+using test_support::waitUntil;
 
 TEST(KeyPressUptime, DatesAnEventBackByItsAgeOnTheServersClock) {
     struct Case {
@@ -51,12 +51,12 @@ TEST(KeyPressMonitor, SeesKeysTypedThroughTheTestDevice) {
     EXPECT_GE(*keys.lastKeyPressUptime(), before - 0.02);
     EXPECT_LE(*keys.lastKeyPressUptime(), after);
 
-    testing::runEventLoop(std::chrono::milliseconds(300));
+    test_support::runEventLoop(std::chrono::milliseconds(300));
     EXPECT_GE(keys.secondsSinceLastKeyPress(), 0.29);
 
     // Pointer motion is no key press.
-    testing::movePointer(300, 300);
-    testing::movePointer(310, 320);
+    test_support::movePointer(300, 300);
+    test_support::movePointer(310, 320);
     EXPECT_GE(keys.secondsSinceLastKeyPress(), 0.29);
 }
 
@@ -70,7 +70,7 @@ TEST(KeyPressMonitor, EventsAreDispatchedToEveryReaderOfTheConnection) {
 }
 
 TEST(X11EventNotifier, DispatchesEventsFromTheEventLoopWithoutAReader) {
-    testing::ScopedApplication application;
+    test_support::ScopedApplication application;
     X11Connection connection;
     KeyPressMonitor keys(connection);
     X11EventNotifier notifier(connection);

@@ -15,7 +15,7 @@
 #include "Runtime/Task.hpp"
 #include "Support/Tasks.hpp"
 
-namespace wraithly::testing {
+namespace wraithly::test_support {
 
 template <class T>
 Task<void> storeResult(Task<T> task, std::shared_ptr<std::optional<T>> into) {
@@ -52,7 +52,14 @@ struct Received {
 
 template <class T>
 Task<void> readAll(AsyncStream<T> stream, std::shared_ptr<Received<T>> into) {
-    while (auto element = co_await stream.next()) into->elements.push_back(*element);
+    // Each element is awaited into a local first: GCC 12 miscompiles a
+    // co_await on a by-value coroutine parameter written straight in a loop
+    // condition.
+    for (;;) {
+        auto element = co_await stream.next();
+        if (!element) break;
+        into->elements.push_back(*element);
+    }
     into->ended = true;
 }
 
@@ -83,4 +90,4 @@ struct StreamReader {
     bool isDone() const { return *task.done; }
 };
 
-}  // namespace wraithly::testing
+}  // namespace wraithly::test_support

@@ -11,21 +11,21 @@
 
 #include "Clients/Live/LiveCursorClient.hpp"
 #include "Clients/Live/LiveWindowClient.hpp"
-#include "Clients/Live/PointerLocation.hpp"
 #include "Clients/Live/QtScheduler.hpp"
-#include "Clients/Live/X11Connection.hpp"
 #include "Platform/LiveClientTestSupport.hpp"
+#include "Platform/PointerLocation.hpp"
+#include "Platform/X11Connection.hpp"
 
 namespace wraithly {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::await;
-using testing::movePointer;
-using testing::run;
-using testing::runEventLoop;
-using testing::StreamReader;
-using testing::waitUntil;
+using test_support::await;
+using test_support::movePointer;
+using test_support::run;
+using test_support::runEventLoop;
+using test_support::StreamReader;
+using test_support::waitUntil;
 
 const Rect screenFrame{0, 0, 1920, 1080};
 
@@ -86,9 +86,9 @@ protected:
         display.map(windows.back());
     }
 
-    testing::ScopedApplication application{testing::ScopedApplication::Kind::gui};
+    test_support::ScopedApplication application{test_support::ScopedApplication::Kind::gui};
     X11Connection connection;
-    testing::TestDisplay display;
+    test_support::TestDisplay display;
     QtScheduler scheduler;
     std::shared_ptr<LiveCursor> cursor;
     CursorClient client;
@@ -223,7 +223,7 @@ TEST_F(LiveCursorClientTest, EndingAStreamStopsItsPollingTask) {
 }
 
 TEST(LiveClientsWithoutADisplay, DegradeToAVisiblePointerAtTheOriginAndNoWindows) {
-    testing::ScopedApplication application{testing::ScopedApplication::Kind::gui};
+    test_support::ScopedApplication application{test_support::ScopedApplication::Kind::gui};
     X11Connection closed(":987654");
     ASSERT_FALSE(closed.isOpen());
     QtScheduler scheduler;

@@ -16,12 +16,12 @@ namespace wraithly {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::await;
-using testing::movePointer;
-using testing::waitUntil;
+using test_support::await;
+using test_support::movePointer;
+using test_support::waitUntil;
 
 TEST(LiveDependencies, EveryCopySharesTheSameHauntingClocks) {
-    testing::ScopedApplication application{testing::ScopedApplication::Kind::gui};
+    test_support::ScopedApplication application{test_support::ScopedApplication::Kind::gui};
     QtScheduler scheduler;
     const Dependencies live = liveDependencies(scheduler);
     const Dependencies copy = live;  // what another reader is handed
@@ -40,7 +40,7 @@ TEST(LiveDependencies, EveryCopySharesTheSameHauntingClocks) {
 }
 
 TEST(LiveDependencies, ClocksCalendarDatesAndIdentifiersAreTheSystems) {
-    testing::ScopedApplication application{testing::ScopedApplication::Kind::gui};
+    test_support::ScopedApplication application{test_support::ScopedApplication::Kind::gui};
     QtScheduler scheduler;
     const Dependencies live = liveDependencies(scheduler);
 

@@ -15,13 +15,13 @@ namespace wraithly {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::runEventLoop;
-using testing::StreamReader;
-using testing::waitUntil;
+using test_support::runEventLoop;
+using test_support::StreamReader;
+using test_support::waitUntil;
 
-using testing::realtimeIn;
+using test_support::realtimeIn;
 
-class LiveSystemTimeClientTest : public ::testing::Test, protected testing::StandInFiles {
+class LiveSystemTimeClientTest : public ::testing::Test, protected test_support::StandInFiles {
 protected:
     void SetUp() override {
         ASSERT_TRUE(isValid());
@@ -47,7 +47,7 @@ protected:
         return result;
     }
 
-    testing::ScopedApplication application;
+    test_support::ScopedApplication application;
     QtScheduler scheduler;
 };
 

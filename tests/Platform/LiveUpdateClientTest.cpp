@@ -15,7 +15,7 @@ namespace wraithly {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::await;
+using test_support::await;
 
 class LiveUpdateClientTest : public ::testing::Test {
 protected:
@@ -28,7 +28,7 @@ protected:
         return std::make_shared<UpdaterController>(options);
     }
 
-    testing::ScopedApplication application;
+    test_support::ScopedApplication application;
     QtScheduler scheduler;
     std::shared_ptr<std::vector<UpdateCheckResult>> results = std::make_shared<std::vector<UpdateCheckResult>>();
 };

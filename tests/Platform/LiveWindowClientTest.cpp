@@ -7,18 +7,18 @@
 
 #include "Clients/Live/LiveWindowClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
-#include "Clients/Live/WindowList.hpp"
-#include "Clients/Live/X11Connection.hpp"
 #include "Platform/LiveClientTestSupport.hpp"
+#include "Platform/WindowList.hpp"
+#include "Platform/X11Connection.hpp"
 
 namespace wraithly {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::await;
-using testing::ChildProcess;
-using testing::run;
-using testing::waitUntil;
+using test_support::await;
+using test_support::ChildProcess;
+using test_support::run;
+using test_support::waitUntil;
 
 const Rect screenFrame{0, 0, 1920, 1080};
 
@@ -40,9 +40,9 @@ protected:
                            [&](const Rect& frame) { return frame.x == x && frame.maxY() == maxY; });
     }
 
-    testing::ScopedApplication application{testing::ScopedApplication::Kind::gui};
+    test_support::ScopedApplication application{test_support::ScopedApplication::Kind::gui};
     X11Connection connection;
-    testing::TestDisplay display;
+    test_support::TestDisplay display;
     QtScheduler scheduler;
     WindowClient client = liveWindowClient(scheduler, connection);
 };
@@ -51,8 +51,8 @@ TEST_F(LiveWindowClientTest, FramesOfOtherApplicationsWindowsFrontFirst) {
     // Frames are placed where asked: x as given, the top 1080 − y in global points.
     ChildProcess xterm({"xterm", "-name", "wraithly-live-term", "-geometry", "80x24+300+200"});
     ChildProcess message({"xmessage", "-name", "wraithly-live-message", "-geometry", "320x160+1100+600", "Boo"});
-    const auto term = testing::waitForWindowNamed("wraithly-live-term");
-    const auto note = testing::waitForWindowNamed("wraithly-live-message");
+    const auto term = test_support::waitForWindowNamed("wraithly-live-term");
+    const auto note = test_support::waitForWindowNamed("wraithly-live-message");
     ASSERT_TRUE(term && note);
 
     // A window of our own, managed like the others, is never among the frames.

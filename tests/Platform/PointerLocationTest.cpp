@@ -4,15 +4,15 @@
 #include <cmath>
 #include <limits>
 
-#include "Clients/Live/PointerLocation.hpp"
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/PointerLocation.hpp"
+#include "Platform/X11Connection.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {
 namespace {
 
-using testing::movePointer;
-using testing::waitUntil;
+using test_support::movePointer;
+using test_support::waitUntil;
 
 TEST(DisplayFrameContaining, PicksTheContainingThenTheNearestDisplay) {
     const Rect left{0, 0, 1000, 800};
@@ -52,7 +52,7 @@ TEST(DisplayFrameContaining, OneOrNoDisplay) {
 TEST(SystemUptime, AdvancesWithTheMonotonicClock) {
     const double first = systemUptime();
     EXPECT_GT(first, 0);
-    testing::runEventLoop(std::chrono::milliseconds(20));
+    test_support::runEventLoop(std::chrono::milliseconds(20));
     const double second = systemUptime();
     EXPECT_GE(second - first, 0.015);
     EXPECT_LT(second - first, 1.0);

@@ -12,8 +12,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using wraithly::testing::ScopedApplication;
-using wraithly::testing::waitUntil;
+using wraithly::test_support::ScopedApplication;
+using wraithly::test_support::waitUntil;
 
 TEST(QtScheduler, PostedJobsRunInOrderOnTheEventLoop) {
     ScopedApplication application;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "Clients/Live/ReduceMotionSetting.hpp"
+#include "Platform/ReduceMotionSetting.hpp"
 #include "Platform/StandInFiles.hpp"
 #include "Platform/X11TestSupport.hpp"
 
@@ -13,7 +13,7 @@ namespace wraithly {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::waitUntil;
+using test_support::waitUntil;
 
 TEST(ReduceMotionSetting, ReadsKdesAnimationFactor) {
     struct Case {
@@ -43,9 +43,9 @@ TEST(ReduceMotionSetting, ReadsGnomesAnimationSwitch) {
     EXPECT_EQ(reduceMotionFromGsettingsOutput("No such schema\n"), std::nullopt);
 }
 
-class ReduceMotionFiles : public ::testing::Test, protected testing::StandInFiles {
+class ReduceMotionFiles : public ::testing::Test, protected test_support::StandInFiles {
 protected:
-    testing::ScopedApplication application;
+    test_support::ScopedApplication application;
 
     void SetUp() override { ASSERT_TRUE(isValid()); }
 };
@@ -82,7 +82,7 @@ TEST_F(ReduceMotionFiles, ReadsGnomeAgainOnlyWhenItsDatabaseChanges) {
 
     // Unrelated files in the same folder cost no read.
     replace("unrelated", "x");
-    testing::runEventLoop(150ms);
+    test_support::runEventLoop(150ms);
     EXPECT_EQ(reads, 1);
 
     animations = false;
@@ -107,16 +107,16 @@ TEST_F(ReduceMotionFiles, EitherDesktopsSettingSuffices) {
 TEST(ReduceMotionSetting, ReadsTheRealGnomeSettingThroughGsettings) {
     // The session's own configuration folder, so this never touches the user's.
     if (qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME")) GTEST_SKIP() << "not inside the test session";
-    testing::ScopedApplication application;
+    test_support::ScopedApplication application;
     ReduceMotionSetting setting;
     EXPECT_FALSE(setting.isEnabled());
-    if (testing::run({"gsettings", "set", "org.gnome.desktop.interface", "enable-animations", "false"}) != 0 ||
-        testing::capture({"gsettings", "get", "org.gnome.desktop.interface", "enable-animations"}) != "false\n") {
-        testing::run({"gsettings", "reset", "org.gnome.desktop.interface", "enable-animations"});
+    if (test_support::run({"gsettings", "set", "org.gnome.desktop.interface", "enable-animations", "false"}) != 0 ||
+        test_support::capture({"gsettings", "get", "org.gnome.desktop.interface", "enable-animations"}) != "false\n") {
+        test_support::run({"gsettings", "reset", "org.gnome.desktop.interface", "enable-animations"});
         GTEST_SKIP() << "GNOME settings are not kept between processes here";
     }
     EXPECT_TRUE(waitUntil([&] { return setting.isEnabled(); }, 5s));
-    testing::run({"gsettings", "reset", "org.gnome.desktop.interface", "enable-animations"});
+    test_support::run({"gsettings", "reset", "org.gnome.desktop.interface", "enable-animations"});
     EXPECT_TRUE(waitUntil([&] { return !setting.isEnabled(); }, 5s));
 }
 

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace wraithly::testing {
+namespace wraithly::test_support {
 
 class StandInFiles {
 public:
@@ -50,4 +50,4 @@ inline timespec realtimeIn(std::chrono::milliseconds delay) {
     return {now.tv_sec + static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
 }
 
-}  // namespace wraithly::testing
+}  // namespace wraithly::test_support

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "Clients/Live/SystemTimeWatcher.hpp"
 #include "Platform/StandInFiles.hpp"
+#include "Platform/SystemTimeWatcher.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::runEventLoop;
-using testing::waitUntil;
+using test_support::runEventLoop;
+using test_support::waitUntil;
 
 // Sets TZ for one test and puts the old value back.
 class ScopedTimeZone {
@@ -77,12 +77,12 @@ TEST(DayTimerRead, ExpiryIsADayChangeAndCancellationAClockChange) {
     EXPECT_EQ(classifyDayTimerRead(0, 0), DayTimerRead::nothing);
 }
 
-using testing::realtimeIn;
+using test_support::realtimeIn;
 
 // Stand-in zone files in a folder of their own.
-class TimeZoneFiles : public ::testing::Test, protected testing::StandInFiles {
+class TimeZoneFiles : public ::testing::Test, protected test_support::StandInFiles {
 protected:
-    testing::ScopedApplication application;
+    test_support::ScopedApplication application;
 
     void SetUp() override {
         ASSERT_TRUE(isValid());

@@ -11,16 +11,16 @@
 #include <string>
 
 #include "Clients/Live/ScheduledUpdateCheck.hpp"
-#include "Clients/Live/Updater.hpp"
-#include "Clients/Live/VersionFeed.hpp"
+#include "Platform/Updater.hpp"
+#include "Platform/VersionFeed.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::runEventLoop;
-using testing::waitUntil;
+using test_support::runEventLoop;
+using test_support::waitUntil;
 
 TEST(ScheduledUpdateCheck, EnvironmentRules) {
     using Environment = std::map<std::string, std::string>;
@@ -172,7 +172,7 @@ private:
 
 class UpdaterAgainstLocalFeed : public ::testing::Test {
 protected:
-    testing::ScopedApplication application;
+    test_support::ScopedApplication application;
 
     void SetUp() override {
         server.answer("/newer", {200, R"({"version": "1.2.0", "downloadPage": "https://example.org/get"})", {}, false});

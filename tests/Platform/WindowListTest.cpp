@@ -10,19 +10,19 @@
 #include <limits>
 #include <sstream>
 
-#include "Clients/Live/DisplayLayout.hpp"
-#include "Clients/Live/WindowList.hpp"
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/DisplayLayout.hpp"
+#include "Platform/WindowList.hpp"
+#include "Platform/X11Connection.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::capture;
-using testing::ChildProcess;
-using testing::run;
-using testing::waitUntil;
+using test_support::capture;
+using test_support::ChildProcess;
+using test_support::run;
+using test_support::waitUntil;
 
 constexpr pid_t ownPID = 4242;
 
@@ -146,7 +146,7 @@ protected:
     }
 
     X11Connection connection;
-    testing::TestDisplay display;
+    test_support::TestDisplay display;
     DisplayLayout layout;
 };
 
@@ -154,9 +154,9 @@ TEST_F(ClientWindows, ListsClientsFrontFirstWithOwnersAndFrames) {
     ChildProcess xterm({"xterm", "-name", "wraithly-xterm", "-geometry", "80x24+100+150"});
     ChildProcess xeyes({"xeyes", "-name", "wraithly-xeyes", "-geometry", "300x200+700+300"});
     ChildProcess xmessage({"xmessage", "-name", "wraithly-xmessage", "-geometry", "+1200+500", "boo"});
-    const auto term = testing::waitForWindowNamed("wraithly-xterm");
-    const auto eyes = testing::waitForWindowNamed("wraithly-xeyes");
-    const auto message = testing::waitForWindowNamed("wraithly-xmessage");
+    const auto term = test_support::waitForWindowNamed("wraithly-xterm");
+    const auto eyes = test_support::waitForWindowNamed("wraithly-xeyes");
+    const auto message = test_support::waitForWindowNamed("wraithly-xmessage");
     ASSERT_TRUE(term && eyes && message);
     const std::vector<xcb_window_t> ids{*term, *eyes, *message};
 
@@ -203,8 +203,8 @@ TEST_F(ClientWindows, ListsClientsFrontFirstWithOwnersAndFrames) {
 TEST_F(ClientWindows, LeavesOutOurOwnDocksMinimisedAndNearlyTransparentWindows) {
     ChildProcess xterm({"xterm", "-name", "wraithly-xterm2", "-geometry", "80x24+50+50"});
     ChildProcess xeyes({"xeyes", "-name", "wraithly-xeyes2", "-geometry", "300x200+900+300"});
-    const auto term = testing::waitForWindowNamed("wraithly-xterm2");
-    const auto eyes = testing::waitForWindowNamed("wraithly-xeyes2");
+    const auto term = test_support::waitForWindowNamed("wraithly-xterm2");
+    const auto eyes = test_support::waitForWindowNamed("wraithly-xeyes2");
     ASSERT_TRUE(term && eyes);
 
     // A managed window of our own process, and a dock of our own.
@@ -249,8 +249,8 @@ TEST_F(ClientWindows, LeavesOutOurOwnDocksMinimisedAndNearlyTransparentWindows) 
 TEST_F(ClientWindows, AFullScreenWindowInFrontMakesTheDisplayFullScreen) {
     ChildProcess xterm({"xterm", "-name", "wraithly-xterm3", "-geometry", "80x24+200+200"});
     ChildProcess xeyes({"xeyes", "-name", "wraithly-xeyes3", "-geometry", "300x200+900+300"});
-    const auto term = testing::waitForWindowNamed("wraithly-xterm3");
-    const auto eyes = testing::waitForWindowNamed("wraithly-xeyes3");
+    const auto term = test_support::waitForWindowNamed("wraithly-xterm3");
+    const auto eyes = test_support::waitForWindowNamed("wraithly-xeyes3");
     ASSERT_TRUE(term && eyes);
     const Rect screen{0, 0, 1920, 1080};
 
@@ -280,7 +280,7 @@ TEST_F(ClientWindows, AFullScreenWindowInFrontMakesTheDisplayFullScreen) {
 
 TEST_F(ClientWindows, AListedWindowThatIsGoneIsSkipped) {
     ChildProcess xmessage({"xmessage", "-name", "wraithly-xmessage4", "-geometry", "+600+600", "still here"});
-    const auto message = testing::waitForWindowNamed("wraithly-xmessage4");
+    const auto message = test_support::waitForWindowNamed("wraithly-xmessage4");
     ASSERT_TRUE(message);
     ASSERT_TRUE(find(waitForList([&](const auto& l) { return find(l, *message); }), *message));
 

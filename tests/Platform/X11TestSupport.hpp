@@ -27,8 +27,8 @@
 
 #include <ostream>
 
-#include "Clients/Live/DisplayLayout.hpp"
 #include "Model/Geometry.hpp"
+#include "Platform/DisplayLayout.hpp"
 
 extern char** environ;
 
@@ -44,7 +44,7 @@ inline void PrintTo(const DeviceRect& r, std::ostream* out) {
 }
 }  // namespace wraithly
 
-namespace wraithly::testing {
+namespace wraithly::test_support {
 
 using namespace std::chrono_literals;
 
@@ -303,4 +303,4 @@ private:
     const xcb_screen_t* screen_ = nullptr;
 };
 
-}  // namespace wraithly::testing
+}  // namespace wraithly::test_support

@@ -3,8 +3,21 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "Runtime/PlatformFailures.hpp"
+
 namespace wraithly {
 namespace {
+
+// Saves the settings to their file and reports a file that could not be
+// written (or read back as INI).
+void save(QSettings& settings) {
+    settings.sync();
+    const QSettings::Status status = settings.status();
+    if (status == QSettings::NoError) return;
+    const char* why = status == QSettings::AccessError ? "the file or its folder cannot be written"
+                                                        : "the file is not valid INI";
+    reportPlatformFailure("cannot write the settings file " + settings.fileName().toStdString(), why);
+}
 
 QString defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -51,13 +64,13 @@ void QSettingsStore::setValue(const std::string& key, const SettingValue& value)
             }
         },
         value);
-    settings_->sync();
+    save(*settings_);
 }
 
 void QSettingsStore::remove(const std::string& key) {
     std::lock_guard lock(mutex_);
     settings_->remove(QString::fromStdString(key));
-    settings_->sync();
+    save(*settings_);
 }
 
 }  // namespace wraithly

@@ -13,7 +13,8 @@ namespace wraithly {
 // The user's settings file: $XDG_CONFIG_HOME/Wraithly/Wraithly.conf (INI).
 // The file keeps text only, so a value reads back as a Boolean when it is
 // "true" or "false", as an integer or a number when it parses as one, and as
-// text otherwise. Every write is saved at once.
+// text otherwise. Every write is saved at once; a file that cannot be written
+// is reported once through reportPlatformFailure.
 class QSettingsStore final : public SettingsStore {
 public:
     QSettingsStore();

@@ -6,9 +6,23 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <string>
+#include <system_error>
 #include <vector>
 
+#include "Runtime/PlatformFailures.hpp"
+
 namespace wraithly {
+namespace {
+
+// Reports a timerfd call that failed, naming the clock and errno's text.
+void reportTimerFailure(const char* call, clockid_t clock, int error) {
+    reportPlatformFailure(std::string(call) + " failed for clock " + std::to_string(clock),
+                          std::generic_category().message(error) + "; timers on this clock do not fire");
+}
+
+}  // namespace
 
 QtScheduler::QtScheduler(QObject* parent) : QObject(parent) {}
 
@@ -31,6 +45,8 @@ QtScheduler::ClockTimer& QtScheduler::timerFor(clockid_t clock) {
         if (timer.fd >= 0) {
             timer.notifier = std::make_unique<QSocketNotifier>(timer.fd, QSocketNotifier::Read);
             QObject::connect(timer.notifier.get(), &QSocketNotifier::activated, this, [this, clock] { fire(clock); });
+        } else {
+            reportTimerFailure("timerfd_create", clock, errno);
         }
     }
     return timer;
@@ -68,7 +84,9 @@ void QtScheduler::rearm(clockid_t clock) {
         spec.it_value.tv_sec = static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(at).count());
         spec.it_value.tv_nsec = static_cast<long>((at % std::chrono::seconds(1)).count());
     }
-    if (timer.fd >= 0) ::timerfd_settime(timer.fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    if (timer.fd >= 0 && ::timerfd_settime(timer.fd, TFD_TIMER_ABSTIME, &spec, nullptr) != 0) {
+        reportTimerFailure("timerfd_settime", clock, errno);
+    }
 }
 
 void QtScheduler::fire(clockid_t clock) {

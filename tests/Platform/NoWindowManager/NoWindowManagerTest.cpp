@@ -5,14 +5,14 @@
 
 #include <algorithm>
 
-#include "Clients/Live/WindowList.hpp"
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/WindowList.hpp"
+#include "Platform/X11Connection.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {
 namespace {
 
-using testing::waitUntil;
+using test_support::waitUntil;
 
 const WindowInfo* find(const std::vector<WindowInfo>& list, xcb_window_t id) {
     const auto it = std::find_if(list.begin(), list.end(), [id](const WindowInfo& w) { return w.id == id; });
@@ -21,11 +21,11 @@ const WindowInfo* find(const std::vector<WindowInfo>& list, xcb_window_t id) {
 
 TEST(NoWindowManager, ListsMappedTopLevelsTopmostFirst) {
     X11Connection connection;
-    testing::TestDisplay display;
+    test_support::TestDisplay display;
     ASSERT_TRUE(connection.isOpen());
     const DisplayLayout layout = readDisplayLayout(connection);
 
-    testing::ChildProcess xeyes({"xeyes", "-name", "wraithly-bare", "-geometry", "300x200+100+100"});
+    test_support::ChildProcess xeyes({"xeyes", "-name", "wraithly-bare", "-geometry", "300x200+100+100"});
     const xcb_window_t lower = display.createWindow(500, 500, 200, 100, false);
     display.map(lower);
     const xcb_window_t upper = display.createWindow(600, 200, 300, 150, false);
@@ -35,7 +35,7 @@ TEST(NoWindowManager, ListsMappedTopLevelsTopmostFirst) {
     const xcb_window_t unmapped = display.createWindow(0, 0, 50, 50, false);
     display.sync();
 
-    const auto eyes = testing::waitForWindowNamed("wraithly-bare");
+    const auto eyes = test_support::waitForWindowNamed("wraithly-bare");
     ASSERT_TRUE(eyes);
     std::vector<WindowInfo> list;
     ASSERT_TRUE(waitUntil([&] {

@@ -8,15 +8,15 @@
 #include "Clients/Live/LiveCursorClient.hpp"
 #include "Clients/Live/LiveWindowClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
-#include "Clients/Live/X11Connection.hpp"
 #include "Platform/LiveClientTestSupport.hpp"
+#include "Platform/X11Connection.hpp"
 
 namespace wraithly {
 namespace {
 
-using testing::await;
-using testing::movePointer;
-using testing::waitUntil;
+using test_support::await;
+using test_support::movePointer;
+using test_support::waitUntil;
 
 const Rect leftFrame{0, 0, 1920, 1080};
 const Rect rightFrame{1920, 0, 1920, 1080};
@@ -25,7 +25,7 @@ class LiveClientsOnTwoDisplays : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(connection.isOpen()); }
 
-    testing::ScopedApplication application{testing::ScopedApplication::Kind::gui};
+    test_support::ScopedApplication application{test_support::ScopedApplication::Kind::gui};
     X11Connection connection;
     QtScheduler scheduler;
     std::shared_ptr<LiveCursor> cursor = std::make_shared<LiveCursor>(connection, ReduceMotionSetting::Sources{});
@@ -59,8 +59,8 @@ TEST_F(LiveClientsOnTwoDisplays, SampleGivesGlobalPointsAndTheDisplayUnderThePoi
 }
 
 TEST_F(LiveClientsOnTwoDisplays, WindowsCountForTheDisplayTheyAreOn) {
-    testing::ChildProcess xterm({"xterm", "-name", "wraithly-live-right", "-geometry", "80x24+2100+100"});
-    ASSERT_TRUE(testing::waitForWindowNamed("wraithly-live-right"));
+    test_support::ChildProcess xterm({"xterm", "-name", "wraithly-live-right", "-geometry", "80x24+2100+100"});
+    ASSERT_TRUE(test_support::waitForWindowNamed("wraithly-live-right"));
     SpawnEnvironment right;
     ASSERT_TRUE(waitUntil([&] {
         right = await(scheduler, windowClient.environment(rightFrame)).value_or(SpawnEnvironment::empty());

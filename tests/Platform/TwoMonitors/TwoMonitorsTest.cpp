@@ -8,17 +8,17 @@
 
 #include <algorithm>
 
-#include "Clients/Live/DisplayLayout.hpp"
-#include "Clients/Live/PointerLocation.hpp"
-#include "Clients/Live/WindowList.hpp"
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/DisplayLayout.hpp"
+#include "Platform/PointerLocation.hpp"
+#include "Platform/WindowList.hpp"
+#include "Platform/X11Connection.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {
 namespace {
 
-using testing::movePointer;
-using testing::waitUntil;
+using test_support::movePointer;
+using test_support::waitUntil;
 
 const Rect leftFrame{0, 0, 1920, 1080};
 const Rect rightFrame{1920, 0, 1920, 1080};
@@ -30,7 +30,7 @@ DeviceRect nativeGeometry(const QScreen* screen) {
 }
 
 TEST(TwoMonitors, DisplaysArePrimaryFirstAsQtSeesThem) {
-    testing::ScopedApplication application(testing::ScopedApplication::Kind::gui);
+    test_support::ScopedApplication application(test_support::ScopedApplication::Kind::gui);
     X11Connection connection;
     ASSERT_TRUE(connection.isOpen());
     const DisplayLayout layout = readDisplayLayout(connection);
@@ -86,10 +86,10 @@ TEST(TwoMonitors, PointerOnEitherDisplayInGlobalPoints) {
 
 TEST(TwoMonitors, WindowsCountForTheDisplayTheyAreOn) {
     X11Connection connection;
-    testing::TestDisplay display;
+    test_support::TestDisplay display;
     const DisplayLayout layout = readDisplayLayout(connection);
-    testing::ChildProcess xterm({"xterm", "-name", "wraithly-right", "-geometry", "80x24+2100+100"});
-    const auto term = testing::waitForWindowNamed("wraithly-right");
+    test_support::ChildProcess xterm({"xterm", "-name", "wraithly-right", "-geometry", "80x24+2100+100"});
+    const auto term = test_support::waitForWindowNamed("wraithly-right");
     ASSERT_TRUE(term);
 
     std::vector<WindowInfo> list;

@@ -1,4 +1,4 @@
-#include "Clients/Live/SystemTimeWatcher.hpp"
+#include "Platform/SystemTimeWatcher.hpp"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +10,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
+#include <system_error>
+
+#include "Runtime/PlatformFailures.hpp"
 
 namespace wraithly {
 
@@ -26,6 +30,16 @@ timespec nextLocalMidnight(timespec now) {
     if (next == static_cast<time_t>(-1) || next <= seconds) return {seconds + 3600, 0};
     return {next, 0};
 }
+
+namespace {
+
+// Reports a timerfd call that failed, with errno's text.
+void reportDayTimerFailure(const char* call, int error) {
+    reportPlatformFailure(std::string(call) + " failed for CLOCK_REALTIME",
+                          std::generic_category().message(error) + "; day and clock changes are not noticed");
+}
+
+}  // namespace
 
 DayTimerRead classifyDayTimerRead(ssize_t bytesRead, int error) {
     if (bytesRead > 0) return DayTimerRead::expired;
@@ -46,6 +60,8 @@ SystemTimeWatcher::SystemTimeWatcher(Observer observer, Options options)
         QObject::connect(timerNotifier_.get(), &QSocketNotifier::activated, timerNotifier_.get(),
                          [this] { readDayTimer(); });
         armDayTimer();
+    } else {
+        reportDayTimerFailure("timerfd_create", errno);
     }
 
     fileWatcher_ = std::make_unique<QFileSystemWatcher>();
@@ -93,7 +109,9 @@ void SystemTimeWatcher::armDayTimer() {
     spec.it_value = options_.nextDayBoundary(now);
     // A zero value would disarm the timer.
     if (spec.it_value.tv_sec <= 0 && spec.it_value.tv_nsec <= 0) spec.it_value = {0, 1};
-    ::timerfd_settime(timerFD_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+    if (::timerfd_settime(timerFD_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0) {
+        reportDayTimerFailure("timerfd_settime", errno);
+    }
 }
 
 void SystemTimeWatcher::readDayTimer() {

@@ -61,9 +61,10 @@ struct X11Extensions {
 
 // One connection to the X server, shared by the live clients.
 //
-// Opening never fails loudly: without a display (or after the connection
-// broke) isOpen() is false and every reader built on it degrades to its
-// documented default. Errors the server sends for requests whose reply is not
+// Opening never throws: without a display (or after the connection broke)
+// isOpen() is false and every reader built on it degrades to its documented
+// default. A missing display, a missing extension and a broken connection are
+// reported once through reportPlatformFailure. Errors the server sends for requests whose reply is not
 // awaited end up in the event queue and are dropped there.
 //
 // Events reach the layers that registered a handler when the event queue is

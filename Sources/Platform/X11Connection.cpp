@@ -1,4 +1,4 @@
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/X11Connection.hpp"
 
 #include <xcb/randr.h>
 #include <xcb/res.h>
@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
+
+#include "Runtime/PlatformFailures.hpp"
 
 namespace wraithly {
 
@@ -117,13 +121,53 @@ X11Extensions queryExtensions(xcb_connection_t* connection) {
     return extensions;
 }
 
+// Reports each extension the server lacks (or offers too old), with what
+// goes without it.
+void reportMissingExtensions(const X11Extensions& extensions) {
+    if (!extensions.xfixes) {
+        reportPlatformFailure("the X server lacks the XFIXES extension",
+                              "the pointer's visibility and cursor image are not read");
+    }
+    if (!extensions.xinput2) {
+        reportPlatformFailure("the X server lacks the XInputExtension 2.2", "key presses are not seen");
+    }
+    if (!extensions.resource) {
+        reportPlatformFailure("the X server lacks the X-Resource 1.2 extension",
+                              "window owners are read from _NET_WM_PID only");
+    }
+    if (!extensions.randr) {
+        reportPlatformFailure("the X server lacks the RANDR 1.5 extension", "the whole screen counts as one display");
+    }
+}
+
+// The display a connection was asked for, for messages.
+std::string displayText(const char* displayName) {
+    if (displayName) return displayName;
+    const char* fromEnvironment = std::getenv("DISPLAY");
+    return fromEnvironment ? fromEnvironment : "";
+}
+
+std::string connectionErrorText(int error) {
+    switch (error) {
+    case XCB_CONN_ERROR: return "socket, pipe or stream error";
+    case XCB_CONN_CLOSED_EXT_NOTSUPPORTED: return "extension not supported";
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT: return "out of memory";
+    case XCB_CONN_CLOSED_REQ_LEN_EXCEED: return "request too long";
+    case XCB_CONN_CLOSED_PARSE_ERR: return "display name cannot be parsed (is DISPLAY set?)";
+    case XCB_CONN_CLOSED_INVALID_SCREEN: return "no such screen";
+    default: return "error " + std::to_string(error);
+    }
+}
+
 }  // namespace
 
 X11Connection::X11Connection(const char* displayName) {
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(displayName, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
+    if (const int error = xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
+        reportPlatformFailure("cannot connect to the X server at \"" + displayText(displayName) + "\"",
+                              connectionErrorText(error));
         return;
     }
     const xcb_setup_t* setup = xcb_get_setup(connection);
@@ -131,12 +175,15 @@ X11Connection::X11Connection(const char* displayName) {
     for (int i = 0; i < screenNumber && it.rem > 0; ++i) xcb_screen_next(&it);
     if (it.rem == 0 || !it.data) {
         xcb_disconnect(connection);
+        reportPlatformFailure("the X server at \"" + displayText(displayName) + "\" has no screen " +
+                              std::to_string(screenNumber));
         return;
     }
     connection_ = connection;
     screen_ = it.data;
     atoms_ = internAtoms(connection_);
     extensions_ = queryExtensions(connection_);
+    reportMissingExtensions(extensions_);
 }
 
 X11Connection::~X11Connection() {
@@ -177,7 +224,14 @@ void X11Connection::flush() {
 void X11Connection::processPendingEvents() {
     // A handler that asks for a reply may drain more events; they are
     // dispatched by the outer loop, never recursively.
-    if (!isOpen() || dispatching_) return;
+    if (!isOpen()) {
+        if (connection_) {
+            reportPlatformFailure("the connection to the X server broke",
+                                  connectionErrorText(xcb_connection_has_error(connection_)));
+        }
+        return;
+    }
+    if (dispatching_) return;
     dispatching_ = true;
     xcb_flush(connection_);
     while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {

@@ -1,0 +1,34 @@
+// An X server started without XFIXES, RANDR and X-Resource (XInput cannot be
+// left out of Xvfb): each missing extension is reported once, with what goes
+// without it, and the layers built on them still answer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/CollectedFailures.hpp"
+#include "Platform/CursorImageMonitor.hpp"
+#include "Platform/DisplayLayout.hpp"
+#include "Platform/X11Connection.hpp"
+
+namespace wraithly {
+namespace {
+
+TEST(MissingExtensions, EachIsReportedOnceAndTheLayersDegrade) {
+    test_support::CollectedFailures collected;
+    X11Connection connection;
+    ASSERT_TRUE(connection.isOpen());
+    X11Connection second;
+    ASSERT_TRUE(second.isOpen());
+
+    EXPECT_EQ(collected.whats(), (std::vector<std::string>{"the X server lacks the XFIXES extension",
+                                                           "the X server lacks the X-Resource 1.2 extension",
+                                                           "the X server lacks the RANDR 1.5 extension"}));
+    for (const auto& failure : collected.failures()) EXPECT_FALSE(failure.detail.empty()) << failure.what;
+
+    EXPECT_FALSE(CursorImageMonitor(connection).isAvailable());
+    EXPECT_EQ(readDisplayLayout(connection).displays().size(), 1u);
+}
+
+}  // namespace
+}  // namespace wraithly
