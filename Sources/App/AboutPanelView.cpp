@@ -39,7 +39,9 @@ AboutPanelView::AboutPanelView(QImage applicationIcon, AboutPanelContent content
                               Palette::green().name(), QStringLiteral("Support Wraithly…").toHtmlEscaped()));
     support->setFont(textStyleFont(TextStyle::body));
     support->setOpenExternalLinks(true);
-    support->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    // Reached by the mouse only: the link never takes the focus, so Return
+    // never opens it.
+    support->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     support->setAlignment(Qt::AlignHCenter);
     column->addWidget(support);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "App/AboutPanelController.hpp"
@@ -137,6 +138,18 @@ TEST_F(AboutPanelRender, ShowsTheContentVerbatim) {
     ASSERT_NE(supportLink(), nullptr);
     EXPECT_TRUE(supportLink()->text().contains(QStringLiteral("Support Wraithly…")));
     EXPECT_TRUE(supportLink()->text().contains(content.supportURL.toString()));
+}
+
+TEST_F(AboutPanelRender, SupportLinkNeverTakesTheKeyboardFocus) {
+    // Return in the panel must not open the support page behind the user's back.
+    showPanel(QImage());
+    panel->activateWindow();
+    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(QApplication::focusWidget(), supportLink());
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(panel.get(), &tab);
+    }
 }
 
 }  // namespace
