@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "App/AboutPanelContent.hpp"
 #include "App/BuildInformation.hpp"
 #include "Clients/SupportURL.hpp"
@@ -40,6 +42,8 @@ const ContentCase contentCases[] = {
          "CFBundleShortVersionString": "2.0"})",
      "Spooky", "1", nullptr, "2.0"},
 };
+
+void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.name; }
 
 class AboutPanelContentTable : public testing::TestWithParam<ContentCase> {};
 
