@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+#include <QDialog>
+#include <QString>
+
+namespace wraithly {
+
+// Builds a panel around a view: a dialog window with a title and a close
+// button only, a dark palette, the given identifier as its object name, the
+// view filling it, a fixed width and the height the view needs at that
+// width, centred on the primary screen. The panel is not shown yet and is
+// kept (not deleted) when closed.
+std::unique_ptr<QDialog> makePanelWindow(QWidget* view, const QString& title, const QString& identifier,
+                                         int width);
+
+// Shows a panel and brings it to the front, then, once the event loop has
+// finished the work in hand, activates it when it still exists.
+void bringPanelForward(QWidget* panel);
+
+}  // namespace wraithly
