@@ -5,7 +5,7 @@
 #include "Clients/SupportURL.hpp"
 #include "WraithlyFeatureFixture.hpp"
 
-namespace wraithly::feature_testing {
+namespace wraithly::test_support {
 namespace {
 
 constexpr Duration frame = Feature::frameInterval;
@@ -352,4 +352,4 @@ TEST(WraithlyFeatureStore, ShieldWithoutPestsAnimatesUntilItsRampIsDown) {
 }
 
 }  // namespace
-}  // namespace wraithly::feature_testing
+}  // namespace wraithly::test_support
