@@ -8,7 +8,7 @@
 #include "Model/Pest.hpp"
 #include "Runtime/Uuid.hpp"
 
-namespace wraithly::testing {
+namespace wraithly::test_support {
 
 inline constexpr Rect largeDisplay{0, 0, 1440, 900};
 
@@ -59,4 +59,4 @@ inline Pest::SpawnSpec specWith(EntranceRandomness randomness, std::uint8_t numb
     };
 }
 
-}  // namespace wraithly::testing
+}  // namespace wraithly::test_support
