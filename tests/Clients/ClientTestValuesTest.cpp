@@ -10,6 +10,7 @@
 #include "Clients/SupportURL.hpp"
 #include "Runtime/RunLoop.hpp"
 #include "Runtime/TestClock.hpp"
+#include "Support/Printers.hpp"
 #include "Support/Tasks.hpp"
 
 using namespace wraithly;

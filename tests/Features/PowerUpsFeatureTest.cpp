@@ -8,6 +8,7 @@
 #include "Features/PowerUpsFeature.hpp"
 #include "Runtime/TestClock.hpp"
 #include "Runtime/TestStore.hpp"
+#include "Support/StateDifferences.hpp"
 
 using namespace wraithly;
 using namespace std::chrono_literals;
@@ -297,6 +298,24 @@ TEST_F(PowerUpsFixture, WritingAFieldNotifiesItsObservers) {
     // Copies start without observers and compare equal regardless.
     State copy = state;
     EXPECT_EQ(copy, state);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PowerUpsFixture, AFailedStateCheckNamesTheFieldsThatDifferWithBothValues) {
+    std::vector<Issue> issues = collectIssues([&] {
+        auto store = makeStore();
+        store->send(Action::DebugAddPowerUpButtonTapped{PowerUp::shield},
+                    [](State& s) { s.availablePowerUps = {PowerUp::fade}; });
+    });
+    ASSERT_EQ(issues.size(), 1u);
+    const std::string& message = issues[0].message;
+    EXPECT_NE(message.find("availablePowerUps: expected { fade }"), std::string::npos) << message;
+    EXPECT_NE(message.find("actual   { shield }"), std::string::npos) << message;
+    EXPECT_EQ(message.find("activePowerUps"), std::string::npos) << "an equal field is not listed: " << message;
+    EXPECT_EQ(message.find("frequency"), std::string::npos) << message;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "Runtime/SettingsStore.hpp"
 #include "Runtime/TestClock.hpp"
 #include "Runtime/TestStore.hpp"
+#include "Support/StateDifferences.hpp"
 #include "Support/Tasks.hpp"
 
 namespace wraithly::test_support {

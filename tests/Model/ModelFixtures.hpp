@@ -7,6 +7,7 @@
 #include "Model/CursorSample.hpp"
 #include "Model/Pest.hpp"
 #include "Runtime/Uuid.hpp"
+#include "Support/Printers.hpp"
 
 namespace wraithly::test_support {
 
