@@ -25,8 +25,8 @@ using State = WraithlyFeature::State;
 constexpr Rect display{0, 0, 1920, 1080};
 constexpr double frameStep = 1.0 / 60.0;
 
-using bench::idNumber;
-using bench::specNumber;
+using test_support::idNumber;
+using test_support::specNumber;
 
 // The pointer circles slowly (no shake).
 CursorSample cursorAt(double t) {

@@ -16,8 +16,8 @@ using namespace wraithly;
 constexpr Rect display{0, 0, 1440, 900};
 constexpr double radius = 60;
 
-using bench::idNumber;
-using bench::specNumber;
+using test_support::idNumber;
+using test_support::specNumber;
 
 CursorSample cursorAt(double t) {
     // The pointer circles the middle of the display.

@@ -8,7 +8,7 @@
 #include "Model/Pest.hpp"
 #include "Runtime/Uuid.hpp"
 
-namespace wraithly::bench {
+namespace wraithly::test_support {
 
 inline UUID idNumber(int n) {
     UUID::Bytes bytes{};
@@ -32,4 +32,4 @@ inline Pest::SpawnSpec specNumber(int n) {
     };
 }
 
-}  // namespace wraithly::bench
+}  // namespace wraithly::test_support

@@ -5,30 +5,31 @@
 namespace wraithly {
 
 Dependencies Dependencies::testValue(AnyClock continuousClock, AnyClock suspendingClock) {
-    auto hauntingClock = HauntingClockClient::make(continuousClock, suspendingClock);
     return Dependencies{
-        ApplicationClient::testValue(),
-        BeaconryClient::testValue(),
-        std::make_shared<const FixedOffsetCalendar>(0),
-        CertificateClient::testValue(),
-        continuousClock,
-        CursorClient::testValue(),
-        continuousClock,
-        suspendingClock,
-        std::move(hauntingClock),
-        [where = std::source_location::current()] {
-            reportUnimplemented("Dependencies.now", where);
-            return Date{0};
-        },
-        OverlayClient::testValue(),
-        RandomClient::testValue(),
-        SystemTimeClient::testValue(),
-        UpdateClient::testValue(),
-        [where = std::source_location::current()] {
-            reportUnimplemented("Dependencies.uuid", where);
-            return UUID();
-        },
-        WindowClient::testValue(),
+        .applicationClient = ApplicationClient::testValue(),
+        .beaconryClient = BeaconryClient::testValue(),
+        .calendar = std::make_shared<const FixedOffsetCalendar>(0),
+        .certificateClient = CertificateClient::testValue(),
+        .clock = continuousClock,
+        .cursorClient = CursorClient::testValue(),
+        .continuousClock = continuousClock,
+        .suspendingClock = suspendingClock,
+        .hauntingClock = HauntingClockClient::make(continuousClock, suspendingClock),
+        .now =
+            [where = std::source_location::current()] {
+                reportUnimplemented("Dependencies.now", where);
+                return Date{0};
+            },
+        .overlayClient = OverlayClient::testValue(),
+        .randomClient = RandomClient::testValue(),
+        .systemTimeClient = SystemTimeClient::testValue(),
+        .updateClient = UpdateClient::testValue(),
+        .uuid =
+            [where = std::source_location::current()] {
+                reportUnimplemented("Dependencies.uuid", where);
+                return UUID();
+            },
+        .windowClient = WindowClient::testValue(),
     };
 }
 

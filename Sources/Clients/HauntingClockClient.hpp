@@ -19,11 +19,15 @@ struct HauntingClockClient {
     static HauntingClockClient make(AnyClock continuous, AnyClock suspending) {
         auto continuousWrapper = PausableClock::make(std::move(continuous));
         auto suspendingWrapper = PausableClock::make(std::move(suspending));
-        return HauntingClockClient{continuousWrapper, suspendingWrapper,
-                                   [continuousWrapper, suspendingWrapper](bool paused) {
-                                       continuousWrapper->setPaused(paused);
-                                       suspendingWrapper->setPaused(paused);
-                                   }};
+        return HauntingClockClient{
+            .continuousClock = continuousWrapper,
+            .suspendingClock = suspendingWrapper,
+            .setPaused =
+                [continuousWrapper, suspendingWrapper](bool paused) {
+                    continuousWrapper->setPaused(paused);
+                    suspendingWrapper->setPaused(paused);
+                },
+        };
     }
 };
 

@@ -12,12 +12,13 @@ namespace {
 using Action = WraithlyFeature::Action;
 using State = WraithlyFeature::State;
 using Field = State::Field;
+using CancelID = WraithlyFeature::CancelID;
 using E = Effect<Action>;
 }  // namespace
 
 WraithlyFeature::WraithlyFeature(Dependencies dependencies)
     : dependencies_(std::make_shared<const Dependencies>(std::move(dependencies))),
-      powerUpsFeature_(*dependencies_) {}
+      powerUpsFeature_(dependencies_) {}
 
 std::function<Effect<Action>(State&, const Action&)> WraithlyFeature::reducer() const {
     return [feature = *this](State& state, const Action& action) { return feature.reduce(state, action); };
@@ -27,23 +28,17 @@ Effect<Action> WraithlyFeature::reduce(State& state, const Action& action) const
     // The child scope: only the PowerUps case reaches the power-ups feature,
     // and the actions its effects send come back wrapped in PowerUps.
     E child;
-    if (const auto* powerUps = std::get_if<Action::PowerUps>(&action.base())) {
+    if (const auto* powerUps = action.as<Action::PowerUps>()) {
         auto childEffect = state.mutate<Field::powerUps>(
             [&](PowerUpsFeature::State& part) { return powerUpsFeature_.reduce(part, powerUps->action); });
         child = childEffect.template map<Action>(
             [](PowerUpsFeature::Action childAction) { return Action(Action::PowerUps{std::move(childAction)}); });
     }
-    E root = reduceRoot(state, action);
+    E root = action.visit([&](const auto& payload) { return handle(state, payload); });
     if (child.isNone()) return root;
     if (root.isNone()) return child;
     return E::merge({std::move(child), std::move(root)});
 }
-
-Effect<Action> WraithlyFeature::reduceRoot(State& state, const Action& action) const {
-    return std::visit([&](const auto& payload) { return handle(state, payload); }, action.base());
-}
-
-// MARK: - Shared steps
 
 Effect<Action> WraithlyFeature::command(std::function<Task<void>()> call) {
     return E::run([call = std::move(call)](Send<Action>) { return call(); });
@@ -68,8 +63,6 @@ Effect<Action> WraithlyFeature::presentCertificate(const ChallengeResult& result
         return present(result);
     });
 }
-
-// MARK: - Frames, spawns and the challenge
 
 Effect<Action> WraithlyFeature::handle(State& state, const Action::FrameTick& tick) const {
     if (auto stop = pointerGuard(state, tick.sample)) return std::move(*stop);
@@ -210,8 +203,6 @@ Effect<Action> WraithlyFeature::handle(State& state, const Action::ShowLastCerti
     return presentCertificate(*state.challenge.latestResult);
 }
 
-// MARK: - Launch and termination
-
 Effect<Action> WraithlyFeature::handle(State& state, const Action::AppDidLaunch&) const {
     const Dependencies& d = *dependencies_;
     return E::merge({
@@ -244,8 +235,6 @@ Effect<Action> WraithlyFeature::handle(State& state, const Action::AppWillTermin
     effects.push_back(command(dependencies_->overlayClient.stop));
     return E::merge(std::move(effects));
 }
-
-// MARK: - Pause
 
 Effect<Action> WraithlyFeature::handle(State& state, const Action::CursorVisibilityChanged& changed) const {
     const bool visible = changed.visible;
@@ -288,8 +277,6 @@ Effect<Action> WraithlyFeature::handle(State& state, const Action::InactivityTim
     return syncFrameLoop(state);
 }
 
-// MARK: - Frequency and power-ups
-
 Effect<Action> WraithlyFeature::handle(State& state, const Action::FrequencySelected& selected) const {
     state.spawnFrequency.set(selected.frequency);
     return E::merge({
@@ -300,10 +287,7 @@ Effect<Action> WraithlyFeature::handle(State& state, const Action::FrequencySele
 
 Effect<Action> WraithlyFeature::handle(State& state, const Action::PowerUps& powerUps) const {
     // Everything but the delegate notice is the child's business.
-    if (!std::holds_alternative<PowerUpsFeature::Action::Delegate>(
-            static_cast<const power_ups_action::Base&>(powerUps.action))) {
-        return E::none();
-    }
+    if (!powerUps.action.is<PowerUpsFeature::Action::Delegate>()) return E::none();
     if (state.isCursorVisible && !state.isInactive && state.cursorSample) {
         const bool freeze = state.isFreezeActive();
         const CursorSample sample = *state.cursorSample;
@@ -313,8 +297,6 @@ Effect<Action> WraithlyFeature::handle(State& state, const Action::PowerUps& pow
     // Starts the loop for a shield raised with no pest about, and shows the new power-ups at once.
     return syncFrameLoop(state);
 }
-
-// MARK: - Menu commands
 
 Effect<Action> WraithlyFeature::handle(State&, const Action::AboutButtonTapped&) const {
     return command(dependencies_->applicationClient.showAbout);

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
+#include <string_view>
 
 #include "Clients/Dependencies.hpp"
 #include "Clients/OverlaySnapshot.hpp"
@@ -20,9 +19,11 @@
 #include "Model/SpawnEnvironment.hpp"
 #include "Model/SpawnFrequency.hpp"
 #include "Model/Swarm.hpp"
+#include "Runtime/ActionCases.hpp"
+#include "Runtime/CaseList.hpp"
 #include "Runtime/Duration.hpp"
 #include "Runtime/Effect.hpp"
-#include "Runtime/Observation.hpp"
+#include "Runtime/ObservableState.hpp"
 #include "Runtime/Shared.hpp"
 
 namespace wraithly {
@@ -31,54 +32,91 @@ namespace wraithly {
 // WraithlyFeature::Action::FrameTick and so on).
 namespace wraithly_action {
 
-struct AboutButtonTapped {};
+struct AboutButtonTapped {
+    static constexpr std::string_view name = "aboutButtonTapped";
+};
 // The application has launched and its tray item is installed.
-struct AppDidLaunch {};
+struct AppDidLaunch {
+    static constexpr std::string_view name = "appDidLaunch";
+};
 // The application is about to terminate.
-struct AppWillTerminate {};
+struct AppWillTerminate {
+    static constexpr std::string_view name = "appWillTerminate";
+};
 // One minute of un-paused challenge time has passed.
-struct ChallengeMinuteElapsed {};
-struct CheckForUpdatesButtonTapped {};
+struct ChallengeMinuteElapsed {
+    static constexpr std::string_view name = "challengeMinuteElapsed";
+};
+struct CheckForUpdatesButtonTapped {
+    static constexpr std::string_view name = "checkForUpdatesButtonTapped";
+};
 // The pointer moved or a key went down.
-struct CursorActivityDetected {};
+struct CursorActivityDetected {
+    static constexpr std::string_view name = "cursorActivityDetected";
+};
 // Whether the pointer counts as visible.
 struct CursorVisibilityChanged {
+    static constexpr std::string_view name = "cursorVisibilityChanged";
     bool visible = true;
 };
 // The calendar day the boundary timer waited for has ended.
-struct DayBoundaryTimerElapsed {};
+struct DayBoundaryTimerElapsed {
+    static constexpr std::string_view name = "dayBoundaryTimerElapsed";
+};
 // Prepares one spawn at once (no menu item sends it).
-struct DebugAddItemButtonTapped {};
+struct DebugAddItemButtonTapped {
+    static constexpr std::string_view name = "debugAddItemButtonTapped";
+};
 // One animation frame: this tick's pointer sample and the reduce-motion setting.
 struct FrameTick {
+    static constexpr std::string_view name = "frameTick";
     CursorSample sample;
     bool reduceMotion = false;
 };
 struct FrequencySelected {
+    static constexpr std::string_view name = "frequencySelected";
     SpawnFrequency frequency = SpawnFrequency::possessed;
 };
-struct HowToPlayButtonTapped {};
+struct HowToPlayButtonTapped {
+    static constexpr std::string_view name = "howToPlayButtonTapped";
+};
 // The user has been idle for the whole inactivity period.
-struct InactivityTimerElapsed {};
+struct InactivityTimerElapsed {
+    static constexpr std::string_view name = "inactivityTimerElapsed";
+};
 // An action of the power-ups feature.
 struct PowerUps {
+    static constexpr std::string_view name = "powerUps";
     PowerUpsFeature::Action action;
 };
-struct QuitButtonTapped {};
-struct ShowLastCertificateButtonTapped {};
+struct QuitButtonTapped {
+    static constexpr std::string_view name = "quitButtonTapped";
+};
+struct ShowLastCertificateButtonTapped {
+    static constexpr std::string_view name = "showLastCertificateButtonTapped";
+};
 // A spawn is ready: the pointer sample, its display's environment and the random inputs of the pest.
 struct SpawnPrepared {
+    static constexpr std::string_view name = "spawnPrepared";
     CursorSample sample;
     SpawnEnvironment environment;
     Pest::SpawnSpec spec;
 };
-struct SpawnTimerElapsed {};
-struct StopChallengeButtonTapped {};
-struct SupportButtonTapped {};
+struct SpawnTimerElapsed {
+    static constexpr std::string_view name = "spawnTimerElapsed";
+};
+struct StopChallengeButtonTapped {
+    static constexpr std::string_view name = "stopChallengeButtonTapped";
+};
+struct SupportButtonTapped {
+    static constexpr std::string_view name = "supportButtonTapped";
+};
 // The day, the system clock, the time zone or the locale changed.
-struct SystemTimeChanged {};
+struct SystemTimeChanged {
+    static constexpr std::string_view name = "systemTimeChanged";
+};
 
-using Base = std::variant<AboutButtonTapped, AppDidLaunch, AppWillTerminate, ChallengeMinuteElapsed,
+using Cases = ActionCases<AboutButtonTapped, AppDidLaunch, AppWillTerminate, ChallengeMinuteElapsed,
                           CheckForUpdatesButtonTapped, CursorActivityDetected, CursorVisibilityChanged,
                           DayBoundaryTimerElapsed, DebugAddItemButtonTapped, FrameTick, FrequencySelected,
                           HowToPlayButtonTapped, InactivityTimerElapsed, PowerUps, QuitButtonTapped,
@@ -93,9 +131,9 @@ using Base = std::variant<AboutButtonTapped, AppDidLaunch, AppWillTerminate, Cha
 class WraithlyFeature {
 public:
     // The whole state of the game.
-    struct State {
-        // The observable fields, named for the registrar.
-        enum class Field : int {
+    struct State : ObservableState<State> {
+        // The observable fields, named for the observers; `count` last.
+        enum class Field {
             challenge,
             cursorSample,
             isCursorVisible,
@@ -107,6 +145,7 @@ public:
             shakeDetector,
             shieldTransition,
             swarm,
+            count,
         };
 
         // The running challenge and the last finished one.
@@ -131,8 +170,6 @@ public:
         Shared<bool> showHowToPlayAtLaunch;
         Shared<SpawnFrequency> spawnFrequency;
         Swarm swarm;
-        // Observers of the fields above; no part of equality, empty in copies.
-        mutable ObservationRegistrar registrar;
 
         // Every field at its initial value. The settings are the ones given,
         // else the persisted ones of the standard settings store; the power-ups
@@ -150,55 +187,54 @@ public:
         bool isShieldActive() const { return powerUps.activePowerUps.contains(PowerUp::shield); }
         bool isFreezeActive() const { return powerUps.activePowerUps.contains(PowerUp::freeze); }
 
-        // Observing: `observer` runs after each notified change of `field`.
-        ObservationRegistrar::Token observe(Field field, std::function<void()> observer) const {
-            return registrar.observe(static_cast<int>(field), std::move(observer));
-        }
-        void removeObserver(ObservationRegistrar::Token token) const { registrar.remove(token); }
-
-        // Assigns a field, notifying its observers only when the value changes.
-        template <Field F, class V>
-        void set(V&& value) {
-            auto& field = member<F>();
-            if (field == value) return;
-            field = std::forward<V>(value);
-            registrar.notify(static_cast<int>(F));
-        }
-
-        // Changes a field in place through `change(field)`. The observers are
-        // notified whether or not the value changed; the power-ups' own
-        // observers are notified by the power-ups state itself.
-        template <Field F, class Change>
-        decltype(auto) mutate(Change&& change) {
-            struct Notify {
-                const State* state;
-                ~Notify() {
-                    if constexpr (F != Field::powerUps) state->registrar.notify(static_cast<int>(F));
-                }
-            } notify{this};
-            return change(member<F>());
+        static constexpr std::string_view name(Field field) {
+            switch (field) {
+            case Field::challenge: return "challenge";
+            case Field::cursorSample: return "cursorSample";
+            case Field::isCursorVisible: return "isCursorVisible";
+            case Field::isFrameLoopRunning: return "isFrameLoopRunning";
+            case Field::isInactive: return "isInactive";
+            case Field::lastFrameTimestamp: return "lastFrameTimestamp";
+            case Field::powerUps: return "powerUps";
+            case Field::reduceMotionEnabled: return "reduceMotionEnabled";
+            case Field::shakeDetector: return "shakeDetector";
+            case Field::shieldTransition: return "shieldTransition";
+            case Field::swarm: return "swarm";
+            case Field::count: break;
+            }
+            return {};
         }
 
-        template <Field F>
-        auto& member() {
-            if constexpr (F == Field::challenge) return challenge;
-            else if constexpr (F == Field::cursorSample) return cursorSample;
-            else if constexpr (F == Field::isCursorVisible) return isCursorVisible;
-            else if constexpr (F == Field::isFrameLoopRunning) return isFrameLoopRunning;
-            else if constexpr (F == Field::isInactive) return isInactive;
-            else if constexpr (F == Field::lastFrameTimestamp) return lastFrameTimestamp;
-            else if constexpr (F == Field::powerUps) return powerUps;
-            else if constexpr (F == Field::reduceMotionEnabled) return reduceMotionEnabled;
-            else if constexpr (F == Field::shakeDetector) return shakeDetector;
-            else if constexpr (F == Field::shieldTransition) return shieldTransition;
-            else return swarm;
+        // The member `F` names, const when `self` is.
+        template <Field F, class Self>
+        static auto& field(Self& self) {
+            if constexpr (F == Field::challenge) return self.challenge;
+            else if constexpr (F == Field::cursorSample) return self.cursorSample;
+            else if constexpr (F == Field::isCursorVisible) return self.isCursorVisible;
+            else if constexpr (F == Field::isFrameLoopRunning) return self.isFrameLoopRunning;
+            else if constexpr (F == Field::isInactive) return self.isInactive;
+            else if constexpr (F == Field::lastFrameTimestamp) return self.lastFrameTimestamp;
+            else if constexpr (F == Field::powerUps) return self.powerUps;
+            else if constexpr (F == Field::reduceMotionEnabled) return self.reduceMotionEnabled;
+            else if constexpr (F == Field::shakeDetector) return self.shakeDetector;
+            else if constexpr (F == Field::shieldTransition) return self.shieldTransition;
+            else if constexpr (F == Field::swarm) return self.swarm;
+            else static_assert(F != F, "every field needs its member here");
+        }
+
+        // Every observable field, then the two persisted settings (by their current values).
+        template <class Visitor>
+        static void forEachField(const State& a, const State& b, Visitor&& visit) {
+            ObservableState::forEachField(a, b, visit);
+            visit("showHowToPlayAtLaunch", a.showHowToPlayAtLaunch.get(), b.showHowToPlayAtLaunch.get());
+            visit("spawnFrequency", a.spawnFrequency.get(), b.spawnFrequency.get());
         }
 
         bool operator==(const State&) const = default;
     };
 
-    struct Action : wraithly_action::Base {
-        using wraithly_action::Base::Base;
+    struct Action : wraithly_action::Cases {
+        using wraithly_action::Cases::Cases;
 
         using AboutButtonTapped = wraithly_action::AboutButtonTapped;
         using AppDidLaunch = wraithly_action::AppDidLaunch;
@@ -221,8 +257,6 @@ public:
         using StopChallengeButtonTapped = wraithly_action::StopChallengeButtonTapped;
         using SupportButtonTapped = wraithly_action::SupportButtonTapped;
         using SystemTimeChanged = wraithly_action::SystemTimeChanged;
-
-        const wraithly_action::Base& base() const { return *this; }
     };
 
     // The long-running effects, each started with cancel-in-flight.
@@ -235,12 +269,23 @@ public:
         inactivityTimer,
         spawnTimer,
         systemTimeObservation,
+        count,
     };
-    static constexpr std::array<CancelID, 8> allCancelIDs{
-        CancelID::challengeTimer,   CancelID::cursorActivity, CancelID::cursorVisibility,
-        CancelID::dayBoundaryTimer, CancelID::frameLoop,      CancelID::inactivityTimer,
-        CancelID::spawnTimer,       CancelID::systemTimeObservation,
-    };
+    static constexpr std::string_view name(CancelID id) {
+        switch (id) {
+        case CancelID::challengeTimer: return "challengeTimer";
+        case CancelID::cursorActivity: return "cursorActivity";
+        case CancelID::cursorVisibility: return "cursorVisibility";
+        case CancelID::dayBoundaryTimer: return "dayBoundaryTimer";
+        case CancelID::frameLoop: return "frameLoop";
+        case CancelID::inactivityTimer: return "inactivityTimer";
+        case CancelID::spawnTimer: return "spawnTimer";
+        case CancelID::systemTimeObservation: return "systemTimeObservation";
+        case CancelID::count: break;
+        }
+        return {};
+    }
+    static constexpr auto allCancelIDs = allCases<CancelID>();
 
     // Period of the frame timer (not exactly 1/60 s).
     static constexpr Duration frameInterval{16'666'667};
@@ -255,24 +300,24 @@ public:
 
     explicit WraithlyFeature(Dependencies dependencies);
 
-    const Dependencies& dependencies() const { return *dependencies_; }
-
     // Reduces one action: the power-ups feature first on `powerUps` (for the
     // `PowerUps` case), then the root reducer on the whole state; the child's
     // effect comes first.
     Effect<Action> reduce(State& state, const Action& action) const;
-    // The root reducer alone.
-    Effect<Action> reduceRoot(State& state, const Action& action) const;
     // `reduce` as a function for Store and TestStore (holds a copy of this feature).
     std::function<Effect<Action>(State&, const Action&)> reducer() const;
 
+    // The picture the render effect hands over while the pointer is visible.
+    static OverlaySnapshot renderSnapshot(const State& state);
+    // 0.75 + 0.5 j with j limited to at most 1; 0.75 for a jitter at or below 0 (or not a number).
+    static double spawnDelayFactor(double jitter);
+
+private:
     // Pauses or resumes the haunting clock and keeps the running challenge's
     // pause bookkeeping in step with it.
     void applyPause(State& state, bool paused) const;
     // Hands the overlay the picture of the state (the empty one while the pointer is hidden).
     Effect<Action> renderEffect(const State& state) const;
-    // The picture the render effect hands over while the pointer is visible.
-    static OverlaySnapshot renderSnapshot(const State& state);
     // Starts or stops the frame loop so that it runs exactly while needed; always renders.
     Effect<Action> syncFrameLoop(State& state) const;
 
@@ -289,22 +334,6 @@ public:
     Effect<Action> prepareSpawnEffect() const;
     Effect<Action> howToPlayAtLaunchEffect(const State& state) const;
 
-    // 0.75 + 0.5 j with j limited to at most 1; 0.75 for a jitter at or below 0 (or not a number).
-    static double spawnDelayFactor(double jitter);
-
-    // The effect bodies.
-    static Task<void> frameLoopOperation(AnyClock clock, CursorClient cursorClient, Send<Action> send);
-    static Task<void> spawnTimerOperation(AnyClock clock, double delay, Send<Action> send);
-    static Task<void> challengeTimerOperation(AnyClock clock, Send<Action> send);
-    static Task<void> dayBoundaryTimerOperation(AnyClock clock, Date endOfDay, Date date, Send<Action> send);
-    static Task<void> inactivityTimerOperation(AnyClock clock, Send<Action> send);
-    static Task<void> cursorActivityOperation(std::function<AsyncStream<Unit>()> changes, Send<Action> send);
-    static Task<void> cursorVisibilityOperation(std::function<AsyncStream<bool>()> changes, Send<Action> send);
-    static Task<void> systemTimeObservationOperation(std::function<AsyncStream<Unit>()> changes,
-                                                     Send<Action> send);
-    static Task<void> prepareSpawnOperation(std::shared_ptr<const Dependencies> dependencies, Send<Action> send);
-
-private:
     // A run that calls one client endpoint once and sends nothing.
     static Effect<Action> command(std::function<Task<void>()> call);
     // The three tests frames and spawns begin with; an effect when the action stops there.
@@ -338,5 +367,9 @@ private:
     std::shared_ptr<const Dependencies> dependencies_;
     PowerUpsFeature powerUpsFeature_;
 };
+
+static_assert(namesEveryCase<WraithlyFeature::State::Field>(WraithlyFeature::State::name));
+static_assert(accessesEveryField<WraithlyFeature::State>());
+static_assert(namesEveryCase<WraithlyFeature::CancelID>(WraithlyFeature::name));
 
 }  // namespace wraithly

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "Features/WraithlyFeature.hpp"
+#include "Runtime/DelayedSend.hpp"
 #include "Runtime/PeriodicTimer.hpp"
 
 namespace wraithly {
@@ -12,9 +13,58 @@ using State = WraithlyFeature::State;
 using Field = State::Field;
 using CancelID = WraithlyFeature::CancelID;
 using E = Effect<Action>;
-}  // namespace
 
-// MARK: - Pause, rendering and the frame loop
+Task<void> frameLoopOperation(AnyClock clock, CursorClient cursorClient, Send<Action> send) {
+    // Runs on the plain clock, which the game never pauses; missed ticks are
+    // dropped, and each tick's action is handed over before the next tick.
+    PeriodicTimer timer(std::move(clock), WraithlyFeature::frameInterval);
+    for (;;) {
+        co_await timer.next();
+        const CursorSample sample = co_await cursorClient.sample();
+        const bool reduceMotion = co_await cursorClient.reduceMotionEnabled();
+        send(Action::FrameTick{sample, reduceMotion});
+    }
+}
+
+Task<void> challengeTimerOperation(AnyClock clock, Send<Action> send) {
+    // Minutes of un-paused time: the clock stands still while the game is paused.
+    PeriodicTimer timer(std::move(clock), WraithlyFeature::challengeMinute);
+    for (;;) {
+        co_await timer.next();
+        send(Action::ChallengeMinuteElapsed{});
+    }
+}
+
+// Sends `makeAction(element)` for each element of the stream `changes` makes, until the stream ends.
+template <class T, class MakeAction>
+Task<void> forwardStream(std::function<AsyncStream<T>()> changes, MakeAction makeAction, Send<Action> send) {
+    AsyncStream<T> stream = changes();
+    for (;;) {
+        std::optional<T> element = co_await stream.next();
+        if (!element) break;
+        send(makeAction(*element));
+    }
+}
+
+// A cancellable run that forwards the elements of the stream `changes` makes as actions.
+template <class T, class MakeAction>
+E streamEffect(std::function<AsyncStream<T>()> changes, MakeAction makeAction, CancelID id) {
+    return E::run([changes = std::move(changes), makeAction](Send<Action> send) {
+               return forwardStream(changes, makeAction, std::move(send));
+           })
+        .cancellable(id);
+}
+
+Task<void> prepareSpawnOperation(std::shared_ptr<const Dependencies> dependencies, Send<Action> send) {
+    // The sample is not tested here: the reducer turns a hidden one into a pause.
+    const CursorSample sample = co_await dependencies->cursorClient.sample();
+    SpawnEnvironment environment = co_await dependencies->windowClient.environment(sample.displayFrame);
+    const UUID id = dependencies->uuid();
+    Pest::SpawnSpec spec = dependencies->randomClient.spawnSpec(id);
+    send(Action::SpawnPrepared{sample, std::move(environment), std::move(spec)});
+}
+
+}  // namespace
 
 void WraithlyFeature::applyPause(State& state, bool paused) const {
     // Spawn, power-up and challenge-minute timers stop counting, or count again.
@@ -73,19 +123,6 @@ Effect<Action> WraithlyFeature::frameLoopEffect() const {
         .cancellable(CancelID::frameLoop);
 }
 
-Task<void> WraithlyFeature::frameLoopOperation(AnyClock clock, CursorClient cursorClient, Send<Action> send) {
-    // Runs on the plain clock, which the game never pauses; missed ticks are
-    // dropped, and each tick's action is handed over before the next tick.
-    PeriodicTimer timer(std::move(clock), frameInterval);
-    for (;;) {
-        co_await timer.next();
-        const CursorSample sample = co_await cursorClient.sample();
-        const bool reduceMotion = co_await cursorClient.reduceMotionEnabled();
-        send(Action::FrameTick{sample, reduceMotion});
-    }
-}
-
-// MARK: - Timers
 
 double WraithlyFeature::spawnDelayFactor(double jitter) {
     if (!(jitter > 0)) return 0.75;
@@ -95,16 +132,11 @@ double WraithlyFeature::spawnDelayFactor(double jitter) {
 Effect<Action> WraithlyFeature::spawnTimerEffect(SpawnFrequency frequency) const {
     // The jitter is drawn now, while the reducer runs.
     const double delay = spawnDelayFactor(dependencies_->randomClient.jitter()) * seconds(spawnInterval(frequency));
-    return E::run([clock = dependencies_->hauntingClock.continuousClock, delay](Send<Action> send) {
-               return spawnTimerOperation(clock, delay, std::move(send));
-           })
+    return delayedSend<Action>(dependencies_->hauntingClock.continuousClock, fromSeconds(delay),
+                               Action::SpawnTimerElapsed{})
         .cancellable(CancelID::spawnTimer);
 }
 
-Task<void> WraithlyFeature::spawnTimerOperation(AnyClock clock, double delay, Send<Action> send) {
-    co_await clock->sleepFor(fromSeconds(delay));
-    send(Action::SpawnTimerElapsed{});
-}
 
 Effect<Action> WraithlyFeature::challengeTimerEffect() const {
     return E::run([clock = dependencies_->hauntingClock.suspendingClock](Send<Action> send) {
@@ -113,14 +145,6 @@ Effect<Action> WraithlyFeature::challengeTimerEffect() const {
         .cancellable(CancelID::challengeTimer);
 }
 
-Task<void> WraithlyFeature::challengeTimerOperation(AnyClock clock, Send<Action> send) {
-    // Minutes of un-paused time: the clock stands still while the game is paused.
-    PeriodicTimer timer(std::move(clock), challengeMinute);
-    for (;;) {
-        co_await timer.next();
-        send(Action::ChallengeMinuteElapsed{});
-    }
-}
 
 Effect<Action> WraithlyFeature::dayBoundaryTimerEffect() const {
     // The date and the day are taken now; time that passes before the body
@@ -128,77 +152,39 @@ Effect<Action> WraithlyFeature::dayBoundaryTimerEffect() const {
     const Date now = dependencies_->now();
     const std::optional<DayInterval> day = dependencies_->calendar->dayInterval(now);
     if (!day) return E::none();
-    return E::run([clock = dependencies_->clock, end = day->end, now](Send<Action> send) {
-               return dayBoundaryTimerOperation(clock, end, now, std::move(send));
-           })
+    double remaining = day->end - now;
+    if (!(remaining > 0)) remaining = 0;
+    return delayedSend<Action>(dependencies_->clock, fromSeconds(remaining), Action::DayBoundaryTimerElapsed{})
         .cancellable(CancelID::dayBoundaryTimer);
 }
 
-Task<void> WraithlyFeature::dayBoundaryTimerOperation(AnyClock clock, Date endOfDay, Date date, Send<Action> send) {
-    double remaining = endOfDay - date;
-    if (!(remaining > 0)) remaining = 0;
-    co_await clock->sleepFor(fromSeconds(remaining));
-    send(Action::DayBoundaryTimerElapsed{});
-}
 
 Effect<Action> WraithlyFeature::inactivityTimerEffect() const {
-    return E::run([clock = dependencies_->clock](Send<Action> send) {
-               return inactivityTimerOperation(clock, std::move(send));
-           })
+    return delayedSend<Action>(dependencies_->clock, inactivityPeriod, Action::InactivityTimerElapsed{})
         .cancellable(CancelID::inactivityTimer);
 }
 
-Task<void> WraithlyFeature::inactivityTimerOperation(AnyClock clock, Send<Action> send) {
-    co_await clock->sleepFor(inactivityPeriod);
-    send(Action::InactivityTimerElapsed{});
-}
-
-// MARK: - Streams
 
 Effect<Action> WraithlyFeature::cursorActivityEffect() const {
-    return E::run([changes = dependencies_->cursorClient.activityChanges](Send<Action> send) {
-               return cursorActivityOperation(changes, std::move(send));
-           })
-        .cancellable(CancelID::cursorActivity);
+    return streamEffect(
+        dependencies_->cursorClient.activityChanges, [](Unit) { return Action(Action::CursorActivityDetected{}); },
+        CancelID::cursorActivity);
 }
 
-Task<void> WraithlyFeature::cursorActivityOperation(std::function<AsyncStream<Unit>()> changes, Send<Action> send) {
-    AsyncStream<Unit> stream = changes();
-    while (auto element = co_await stream.next()) {
-        send(Action::CursorActivityDetected{});
-    }
-}
 
 Effect<Action> WraithlyFeature::cursorVisibilityEffect() const {
-    return E::run([changes = dependencies_->cursorClient.visibilityChanges](Send<Action> send) {
-               return cursorVisibilityOperation(changes, std::move(send));
-           })
-        .cancellable(CancelID::cursorVisibility);
+    return streamEffect(
+        dependencies_->cursorClient.visibilityChanges,
+        [](bool visible) { return Action(Action::CursorVisibilityChanged{visible}); }, CancelID::cursorVisibility);
 }
 
-Task<void> WraithlyFeature::cursorVisibilityOperation(std::function<AsyncStream<bool>()> changes, Send<Action> send) {
-    AsyncStream<bool> stream = changes();
-    while (auto visible = co_await stream.next()) {
-        send(Action::CursorVisibilityChanged{*visible});
-    }
-}
 
 Effect<Action> WraithlyFeature::systemTimeObservationEffect() const {
-    return E::run([changes = dependencies_->systemTimeClient.changes](Send<Action> send) {
-               return systemTimeObservationOperation(changes, std::move(send));
-           })
-        .cancellable(CancelID::systemTimeObservation);
+    return streamEffect(
+        dependencies_->systemTimeClient.changes, [](Unit) { return Action(Action::SystemTimeChanged{}); },
+        CancelID::systemTimeObservation);
 }
 
-Task<void> WraithlyFeature::systemTimeObservationOperation(std::function<AsyncStream<Unit>()> changes,
-                                                           Send<Action> send) {
-    AsyncStream<Unit> stream = changes();
-    while (auto element = co_await stream.next()) {
-        send(Action::SystemTimeChanged{});
-    }
-}
-
-// MARK: - Spawn preparation and the How-to-Play panel
 
 Effect<Action> WraithlyFeature::prepareSpawnEffect() const {
     return E::run([dependencies = dependencies_](Send<Action> send) {
@@ -206,15 +192,6 @@ Effect<Action> WraithlyFeature::prepareSpawnEffect() const {
     });
 }
 
-Task<void> WraithlyFeature::prepareSpawnOperation(std::shared_ptr<const Dependencies> dependencies,
-                                                  Send<Action> send) {
-    // The sample is not tested here: the reducer turns a hidden one into a pause.
-    const CursorSample sample = co_await dependencies->cursorClient.sample();
-    SpawnEnvironment environment = co_await dependencies->windowClient.environment(sample.displayFrame);
-    const UUID id = dependencies->uuid();
-    Pest::SpawnSpec spec = dependencies->randomClient.spawnSpec(id);
-    send(Action::SpawnPrepared{sample, std::move(environment), std::move(spec)});
-}
 
 Effect<Action> WraithlyFeature::howToPlayAtLaunchEffect(const State& state) const {
     if (!state.showHowToPlayAtLaunch.get()) return E::none();

@@ -40,7 +40,7 @@ Point clampToDisplayInset(Point p, const Rect& display) {
 
 Vector offsetOnRing(double radius, double angle) { return {radius * std::cos(angle), radius * std::sin(angle)}; }
 
-// C1: the crack timer runs on the raw frame interval.
+// Advances a crack entrance by the raw frame interval; a finished crack completes the entrance.
 void advanceCrackTimer(Pest& pest, double dt) {
     CrackEntrance* crack = pest.entrance.crackEntrance();
     if (crack == nullptr) {
@@ -61,7 +61,7 @@ struct Frame {
     double radius;
 };
 
-// S: moves the pest along the circle of radius R + 0.5 instead of cutting
+// Moves the pest along the circle of radius R + 0.5 instead of cutting
 // through the exclusion circle. Returns false when neither way around fits.
 bool slide(Pest& pest, Point target, Point desired, double factor, const Frame& frame) {
     const Point c = frame.pointer;
@@ -86,7 +86,7 @@ bool slide(Pest& pest, Point target, Point desired, double factor, const Frame& 
     return true;
 }
 
-// M: the straight move to `desired`, or a slide when it would enter the circle.
+// Moves the pest straight to `desired`, or slides it round when the move would enter the circle.
 void move(Pest& pest, Point target, Point desired, double factor, const Frame& frame) {
     if (distance(desired, frame.pointer) < frame.radius && distance(pest.position, frame.pointer) >= frame.radius) {
         if (slide(pest, target, desired, factor, frame)) {
@@ -96,7 +96,7 @@ void move(Pest& pest, Point target, Point desired, double factor, const Frame& f
     pest.position = desired;
 }
 
-// C: entrance bookkeeping and the final push-out.
+// Ends the pest's step: finishes its entrance when due, then pushes it out of the circle.
 void finishPest(Pest& pest, double dt, const Frame& frame) {
     advanceCrackTimer(pest, dt);
     if (const WindowEntrance* window = pest.entrance.windowEntrance()) {

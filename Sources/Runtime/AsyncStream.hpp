@@ -151,11 +151,12 @@ public:
     }
 
     Task<std::optional<T>> next() {
+        // The one co_return stays at the top level of the coroutine (see Task.hpp).
         auto state = state_;
+        std::optional<T> element;
+        bool ended = false;
         for (;;) {
             co_await checkCancellationAndEnd();
-            std::optional<T> element;
-            bool ended = false;
             {
                 std::lock_guard lock(state->mutex);
                 if (!state->buffer.empty()) {
@@ -165,7 +166,7 @@ public:
                     ended = state->finished;
                 }
             }
-            if (element || ended) co_return element;
+            if (element || ended) break;
             auto& context = co_await currentContext();
             bool cancelled = false;
             try {
@@ -178,6 +179,7 @@ public:
                 throw CancellationError();
             }
         }
+        co_return std::move(element);
     }
 
 private:

@@ -16,8 +16,6 @@ struct Instant {
     friend constexpr Instant operator+(Instant instant, Duration d) { return Instant{instant.sinceOrigin + d}; }
     friend constexpr Instant operator-(Instant instant, Duration d) { return Instant{instant.sinceOrigin - d}; }
     friend constexpr Duration operator-(Instant a, Instant b) { return a.sinceOrigin - b.sinceOrigin; }
-    // The duration from this instant to `other`.
-    constexpr Duration durationTo(Instant other) const { return other.sinceOrigin - sinceOrigin; }
 };
 
 // Seconds as a double, for the model's timestamps.

@@ -19,9 +19,6 @@ public:
     // Waits for the next tick; throws CancellationError when the task is cancelled.
     Task<void> next();
 
-    // The due time the next `next()` computes from, for tests.
-    std::optional<Instant> lastDue() const { return lastDue_; }
-
     // The next due time after `previousDue` when `next()` is awaited at `now`.
     static Instant nextDue(Instant previousDue, Instant now, Duration interval);
 

@@ -4,12 +4,6 @@
 
 namespace wraithly {
 
-Duration readClock(clockid_t clock) {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
-}
-
 RunLoop::~RunLoop() {
     // Let bodies woken by cancellation finish, so no coroutine frame is left behind.
     while (auto job = takeJob()) (*job)();

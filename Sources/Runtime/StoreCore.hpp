@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -9,6 +8,7 @@
 
 #include "Runtime/Effect.hpp"
 #include "Runtime/IssueReporter.hpp"
+#include "Runtime/Overloaded.hpp"
 
 namespace wraithly {
 
@@ -28,7 +28,6 @@ public:
     ~StoreCore() { cancelAll(); }
 
     const State& state() const { return state_; }
-    State& mutableState() { return state_; }
     Scheduler& scheduler() const { return *scheduler_; }
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
@@ -70,25 +69,22 @@ private:
 
     void start(const Effect<Action>& effect, const std::vector<AnyCancelID>& ids) {
         using E = Effect<Action>;
-        std::visit(
-            [&](const auto& form) {
-                using F = std::decay_t<decltype(form)>;
-                if constexpr (std::is_same_v<F, typename E::SendAction>) {
-                    send(form.action, true);
-                } else if constexpr (std::is_same_v<F, typename E::Run>) {
-                    launch(form.body, ids);
-                } else if constexpr (std::is_same_v<F, typename E::Cancellable>) {
-                    cancel(form.id);
-                    auto inner = ids;
-                    inner.push_back(form.id);
-                    start(*form.effect, inner);
-                } else if constexpr (std::is_same_v<F, typename E::Cancel>) {
-                    cancel(form.id);
-                } else if constexpr (std::is_same_v<F, typename E::Merge>) {
-                    for (const auto& child : form.effects) start(child, ids);
-                }
-            },
-            effect.form());
+        std::visit(Overloaded{
+                       [](const typename E::None&) {},
+                       [&](const typename E::SendAction& form) { send(form.action, true); },
+                       [&](const typename E::Run& form) { launch(form.body, ids); },
+                       [&](const typename E::Cancellable& form) {
+                           cancel(form.id);
+                           auto inner = ids;
+                           inner.push_back(form.id);
+                           start(*form.effect, inner);
+                       },
+                       [&](const typename E::Cancel& form) { cancel(form.id); },
+                       [&](const typename E::Merge& form) {
+                           for (const auto& child : form.effects) start(child, ids);
+                       },
+                   },
+                   effect.form());
     }
 
     void cancel(const AnyCancelID& id) {

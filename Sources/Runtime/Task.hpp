@@ -12,6 +12,15 @@
 
 #include "Runtime/Scheduler.hpp"
 
+// Coroutines on GCC 12 (Debian 12's compiler): two shapes are miscompiled and
+// kept out of this code base.
+// - A `co_await` whose operand names a by-value parameter of the coroutine,
+//   standing directly in an `if` or `while` condition: the body never runs, or
+//   the program dies with SIGILL. Await into a local first, then test the local.
+// - A `co_return` from a nested block that holds locals with destructors. Keep
+//   `co_return` at the top level of the coroutine (leave loops with `break`).
+// Clang 14 compiles both correctly; the workaround costs nothing there.
+
 namespace wraithly {
 
 // Thrown by a sleep or a stream read when the task around it has been cancelled.

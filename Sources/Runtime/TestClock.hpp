@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
-#include <memory>
 
 #include "Runtime/Clock.hpp"
 #include "Runtime/RunLoop.hpp"
@@ -11,7 +11,7 @@ namespace wraithly {
 // A clock that moves only when told. Sleepers wake in deadline order as time
 // is advanced, and the run loop is drained after each wake-up, so everything a
 // woken task does happens before time moves on.
-class TestClock final : public Clock, public std::enable_shared_from_this<TestClock> {
+class TestClock final : public Clock {
 public:
     explicit TestClock(RunLoop& loop, Instant start = Instant{}) : loop_(&loop), now_(start) {}
 

@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <source_location>
-#include <sstream>
 #include <string>
 #include <variant>
 
@@ -143,16 +142,31 @@ private:
             State expected = expected_;
             if (expect) expect(expected);
             if (!(expected == actual)) {
-                reportIssue(std::string("State after ") + step + " differs from the expected state", where);
+                reportIssue(std::string("State after ") + step + " differs from the expected state:" +
+                                differences(expected, actual),
+                            where);
             }
         } else if (expect) {
             State asserted = actual;
             expect(asserted);
             if (!(asserted == actual)) {
-                reportIssue(std::string("State after ") + step + " differs from what the test asserts", where);
+                reportIssue(std::string("State after ") + step + " differs from what the test asserts:" +
+                                differences(asserted, actual),
+                            where);
             }
         }
         expected_ = actual;
+    }
+
+    // The fields that differ, with both values, when the state type has a
+    // `describeDifferences(expected, actual)` that argument-dependent lookup
+    // finds (the tests' support provides one for every feature state).
+    static std::string differences(const State& expected, const State& actual) {
+        if constexpr (requires { describeDifferences(expected, actual); }) {
+            return describeDifferences(expected, actual);
+        } else {
+            return " (this state type does not describe its differences)";
+        }
     }
 
     State expected_;

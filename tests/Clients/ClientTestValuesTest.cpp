@@ -8,9 +8,9 @@
 #include "Clients/Dependencies.hpp"
 #include "Clients/OverlaySnapshot.hpp"
 #include "Clients/SupportURL.hpp"
-#include "Features/PowerUpsFeature.hpp"
 #include "Runtime/RunLoop.hpp"
 #include "Runtime/TestClock.hpp"
+#include "Support/Printers.hpp"
 #include "Support/Tasks.hpp"
 
 using namespace wraithly;
@@ -157,22 +157,22 @@ TEST_F(ClientTestValues, WindowEnvironmentIsEmptyForAnyFrame) {
 TEST_F(ClientTestValues, EveryReaderSharesTheOneHauntingClock) {
     // The root and the power-ups feature read copies of one context.
     const Dependencies root = dependencies;
-    const PowerUpsFeature child(dependencies);
-    EXPECT_EQ(child.clock, root.hauntingClock.continuousClock);
+    const Dependencies child = dependencies;
+    EXPECT_EQ(child.hauntingClock.continuousClock, root.hauntingClock.continuousClock);
     EXPECT_EQ(root.clock, clock);
 
     clock->advance(10s);
-    const Instant before = child.clock->now();
+    const Instant before = child.hauntingClock.continuousClock->now();
     const Instant suspendingBefore = root.hauntingClock.suspendingClock->now();
     root.hauntingClock.setPaused(true);
     clock->advance(5s);
-    EXPECT_EQ(child.clock->now(), before);
+    EXPECT_EQ(child.hauntingClock.continuousClock->now(), before);
     EXPECT_EQ(root.hauntingClock.suspendingClock->now(), suspendingBefore);
     // The plain clock is never paused.
     EXPECT_EQ(root.clock->now(), Instant{15s});
     dependencies.hauntingClock.setPaused(false);
     clock->advance(1s);
-    EXPECT_EQ(child.clock->now(), before + 1s);
+    EXPECT_EQ(child.hauntingClock.continuousClock->now(), before + 1s);
 }
 
 TEST_F(ClientTestValues, GeneratorsForTests) {

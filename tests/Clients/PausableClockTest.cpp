@@ -3,6 +3,7 @@
 #include "Clients/HauntingClockClient.hpp"
 #include "Clients/PausableClock.hpp"
 #include "Runtime/TestClock.hpp"
+#include "Support/Printers.hpp"
 #include "Support/Tasks.hpp"
 
 using namespace wraithly;

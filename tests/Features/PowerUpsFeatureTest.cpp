@@ -8,6 +8,7 @@
 #include "Features/PowerUpsFeature.hpp"
 #include "Runtime/TestClock.hpp"
 #include "Runtime/TestStore.hpp"
+#include "Support/StateDifferences.hpp"
 
 using namespace wraithly;
 using namespace std::chrono_literals;
@@ -46,10 +47,8 @@ struct PowerUpsFixture : ::testing::Test {
     }
 
     std::unique_ptr<TestStore<State, Action>> makeStore(State initial = {}) {
-        PowerUpsFeature feature(dependencies);
-        return std::make_unique<TestStore<State, Action>>(
-            std::move(initial), [feature](State& state, const Action& action) { return feature.reduce(state, action); },
-            loop);
+        return std::make_unique<TestStore<State, Action>>(std::move(initial), PowerUpsFeature(dependencies).reducer(),
+                                                          loop);
     }
 };
 
@@ -285,18 +284,38 @@ TEST_F(PowerUpsFixture, DebugAddOffersWithoutTouchingTheAwardTimer) {
 TEST_F(PowerUpsFixture, WritingAFieldNotifiesItsObservers) {
     PowerUpsFeature feature(dependencies);
     State state;
-    std::vector<int> notified;
-    for (int field : {State::activePowerUpsField, State::availablePowerUpsField, State::frequencyField}) {
-        state.registrar.observe(field, [&notified, field] { notified.push_back(field); });
+    using Field = State::Field;
+    std::vector<Field> notified;
+    for (Field field : {Field::activePowerUps, Field::availablePowerUps, Field::frequency}) {
+        state.observe(field, [&notified, field] { notified.push_back(field); });
     }
     feature.reduce(state, Action::DebugAddPowerUpButtonTapped{PowerUp::shield});
     feature.reduce(state, Action::PowerUpButtonTapped{PowerUp::shield});
     feature.reduce(state, Action::PowerUpExpired{PowerUp::shield, id(0)});
-    EXPECT_EQ(notified, (std::vector<int>{State::availablePowerUpsField, State::availablePowerUpsField,
-                                          State::activePowerUpsField, State::activePowerUpsField}));
+    feature.reduce(state, Action::FrequencyChanged{SpawnFrequency::possessed});
+    EXPECT_EQ(notified, (std::vector<Field>{Field::availablePowerUps, Field::availablePowerUps,
+                                            Field::activePowerUps, Field::activePowerUps, Field::frequency}));
     // Copies start without observers and compare equal regardless.
     State copy = state;
     EXPECT_EQ(copy, state);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PowerUpsFixture, AFailedStateCheckNamesTheFieldsThatDifferWithBothValues) {
+    std::vector<Issue> issues = collectIssues([&] {
+        auto store = makeStore();
+        store->send(Action::DebugAddPowerUpButtonTapped{PowerUp::shield},
+                    [](State& s) { s.availablePowerUps = {PowerUp::fade}; });
+    });
+    ASSERT_EQ(issues.size(), 1u);
+    const std::string& message = issues[0].message;
+    EXPECT_NE(message.find("availablePowerUps: expected { fade }"), std::string::npos) << message;
+    EXPECT_NE(message.find("actual   { shield }"), std::string::npos) << message;
+    EXPECT_EQ(message.find("activePowerUps"), std::string::npos) << "an equal field is not listed: " << message;
+    EXPECT_EQ(message.find("frequency"), std::string::npos) << message;
 }
 
 }  // namespace

@@ -17,9 +17,10 @@
 #include "Runtime/SettingsStore.hpp"
 #include "Runtime/TestClock.hpp"
 #include "Runtime/TestStore.hpp"
+#include "Support/StateDifferences.hpp"
 #include "Support/Tasks.hpp"
 
-namespace wraithly::feature_testing {
+namespace wraithly::test_support {
 
 using Feature = WraithlyFeature;
 using State = WraithlyFeature::State;
@@ -35,55 +36,21 @@ inline constexpr Point centre{960, 540};
 // Noon (UTC) of a Tuesday: the test dates start here when the clock is at 0.
 inline constexpr Date noon = 19'700 * 86'400.0 + 43'200;
 
-inline const char* caseName(std::size_t index) {
-    static constexpr std::array<const char*, 21> names{
-        "aboutButtonTapped",
-        "appDidLaunch",
-        "appWillTerminate",
-        "challengeMinuteElapsed",
-        "checkForUpdatesButtonTapped",
-        "cursorActivityDetected",
-        "cursorVisibilityChanged",
-        "dayBoundaryTimerElapsed",
-        "debugAddItemButtonTapped",
-        "frameTick",
-        "frequencySelected",
-        "howToPlayButtonTapped",
-        "inactivityTimerElapsed",
-        "powerUps",
-        "quitButtonTapped",
-        "showLastCertificateButtonTapped",
-        "spawnPrepared",
-        "spawnTimerElapsed",
-        "stopChallengeButtonTapped",
-        "supportButtonTapped",
-        "systemTimeChanged",
-    };
-    return names.at(index);
-}
-
+// The name of a cancellation identifier of either feature, else "other".
 inline std::string cancelName(const AnyCancelID& id) {
-    static constexpr std::array<const char*, 8> names{
-        "challengeTimer", "cursorActivity", "cursorVisibility", "dayBoundaryTimer",
-        "frameLoop",      "inactivityTimer", "spawnTimer",      "systemTimeObservation",
-    };
-    for (std::size_t i = 0; i < Feature::allCancelIDs.size(); ++i) {
-        if (id == AnyCancelID(Feature::allCancelIDs[i])) return names[i];
+    for (CancelID known : Feature::allCancelIDs) {
+        if (id == AnyCancelID(known)) return std::string(Feature::name(known));
+    }
+    for (PowerUpsFeature::CancelID known : PowerUpsFeature::allCancelIDs) {
+        if (id == AnyCancelID(known)) return std::string(PowerUpsFeature::name(known));
     }
     return "other";
 }
 
-inline std::string childCaseName(const PowerUpsAction& action) {
-    static constexpr std::array<const char*, 8> names{
-        "awardTimerElapsed", "debugAddPowerUpButtonTapped", "delegate", "frequencyChanged",
-        "powerUpButtonTapped", "powerUpExpired", "start", "stop",
-    };
-    return names.at(static_cast<const power_ups_action::Base&>(action).index());
-}
-
+// "frameTick", or "powerUps.start" for an action of the child.
 inline std::string actionName(const Action& action) {
-    std::string name = caseName(action.base().index());
-    if (const auto* child = std::get_if<Action::PowerUps>(&action.base())) name += "." + childCaseName(child->action);
+    std::string name(action.name());
+    if (const auto* child = action.as<Action::PowerUps>()) name += "." + std::string(child->action.name());
     return name;
 }
 
@@ -352,4 +319,4 @@ inline double nearestPestDistance(const State& state, Point pointer) {
     return nearest;
 }
 
-}  // namespace wraithly::feature_testing
+}  // namespace wraithly::test_support

@@ -4,7 +4,7 @@
 
 #include "WraithlyFeatureFixture.hpp"
 
-namespace wraithly::feature_testing {
+namespace wraithly::test_support {
 namespace {
 
 class WraithlyFeatureReducer : public ::testing::Test {
@@ -14,8 +14,6 @@ protected:
 
     Effect<Action> reduce(State& state, Action action) { return feature.reduce(state, action); }
 };
-
-// MARK: - Pause state machine
 
 enum class From { running, idle, hidden, hiddenIdle };
 enum class Act { hide, show, activity, inactivity };
@@ -121,8 +119,6 @@ TEST_F(WraithlyFeatureReducer, PauseStateMachine) {
     }
 }
 
-// MARK: - Launch and termination
-
 TEST_F(WraithlyFeatureReducer, LaunchReturnsItsTenEffectsInOrder) {
     State state = h.makeState();
     const State before = state;
@@ -178,15 +174,13 @@ TEST_F(WraithlyFeatureReducer, TerminationResetsTheGameAndCancelsEveryIdentifier
     EXPECT_TRUE(h.certificates.empty());
 }
 
-// MARK: - Composition
-
 TEST_F(WraithlyFeatureReducer, PowerUpActionsRunTheChildFirstAndOnlyTheDelegateReachesTheRoot) {
     State state = h.makeState();
     state.powerUps.availablePowerUps.insert(PowerUp::fade);
 
     // Taken offer: the child's effect alone (notice, then the expiry timer under the child's own id).
     const auto tapped = reduce(state, Action::PowerUps{PowerUpsAction::PowerUpButtonTapped{PowerUp::fade}});
-    EXPECT_EQ(describe(tapped), "[send(powerUps.delegate), other:run]");
+    EXPECT_EQ(describe(tapped), "[send(powerUps.delegate), expirationFade:run]");
     EXPECT_TRUE(state.powerUps.activePowerUps.contains(PowerUp::fade));
     EXPECT_TRUE(state.powerUps.availablePowerUps.empty());
 
@@ -220,8 +214,6 @@ TEST_F(WraithlyFeatureReducer, ShieldNoticeStartsTheLoopAndFreezeNoticeFreezesAt
     EXPECT_EQ(describe(reduce(idle, Action::PowerUps{PowerUpsAction::Delegate{}})), "run");
     EXPECT_FALSE(idle.swarm.frozenCursorPosition);
 }
-
-// MARK: - Frames
 
 TEST_F(WraithlyFeatureReducer, PointerGuardDropsFramesAndSpawnsWhilePaused) {
     State state = h.makeState();
@@ -325,8 +317,6 @@ TEST_F(WraithlyFeatureReducer, ShakeDropsTheSwarmAndNothingElse) {
         EXPECT_TRUE(state.isFrameLoopRunning);
     }
 }
-
-// MARK: - Spawns and the challenge
 
 TEST_F(WraithlyFeatureReducer, FirstPestStartsTheChallengeItsTimersAndTheLoop) {
     State state = h.makeState();
@@ -433,27 +423,32 @@ TEST_F(WraithlyFeatureReducer, NoDayIntervalMeansNoBoundaryTimer) {
         std::optional<DayInterval> dayInterval(Date) const override { return std::nullopt; }
     };
     h.dependencies.calendar = std::make_shared<const NoDays>();
-    EXPECT_TRUE(h.feature().dayBoundaryTimerEffect().isNone());
+    const Feature noDays = h.feature();
+    State state = h.makeState();
+    state.challenge.start(noon - 100, 1);
+    EXPECT_EQ(describe(noDays.reduce(state, Action::DayBoundaryTimerElapsed{})), "none");
 }
 
-TEST_F(WraithlyFeatureReducer, ApplyPauseKeepsTheChallengeBookkeeping) {
+TEST_F(WraithlyFeatureReducer, PauseAndResumeKeepTheChallengeBookkeeping) {
+    // Without a challenge only the haunting clock stops and starts again.
     State state = h.makeState();
-    feature.applyPause(state, true);
+    reduce(state, Action::InactivityTimerElapsed{});
     EXPECT_EQ(h.pauses, std::vector<bool>{true});
-    EXPECT_EQ(state, h.makeState());
-    feature.applyPause(state, false);
+    EXPECT_EQ(state.challenge, ChallengeState{});
+    reduce(state, Action::CursorActivityDetected{});
+    EXPECT_EQ(h.pauses, (std::vector<bool>{true, false}));
 
     // A challenge from yesterday: the score is zeroed first, then the pause starts at the same instant.
     state.challenge.start(noon - 86'400, 6);
     state.challenge.active->scoreUnits = 99;
-    feature.applyPause(state, true);
+    reduce(state, Action::InactivityTimerElapsed{});
     EXPECT_EQ(state.challenge.active->scoreUnits, 0);
     EXPECT_EQ(state.challenge.active->peakEmojiCount, 6);
     EXPECT_EQ(state.challenge.active->pausedAt, noon);
     EXPECT_TRUE(h.hauntingContinuous->isPaused());
 
     h.startDate = noon + 90;
-    feature.applyPause(state, false);
+    reduce(state, Action::CursorActivityDetected{});
     EXPECT_FALSE(state.challenge.active->pausedAt);
     EXPECT_DOUBLE_EQ(state.challenge.active->pausedDuration, 90);
     EXPECT_FALSE(h.hauntingSuspending->isPaused());
@@ -520,8 +515,6 @@ TEST_F(WraithlyFeatureReducer, LastCertificateIsPresentedAgainUnchanged) {
     EXPECT_EQ(h.certificates, (std::vector<ChallengeResult>{*result, *result}));
 }
 
-// MARK: - Rendering
-
 TEST_F(WraithlyFeatureReducer, SnapshotCopiesTheStateAndEasesTheShieldRadius) {
     State state = h.makeState();
     addPests(state, 3, h.currentSample());
@@ -539,9 +532,9 @@ TEST_F(WraithlyFeatureReducer, SnapshotCopiesTheStateAndEasesTheShieldRadius) {
         EXPECT_TRUE(snapshot.reduceMotion);
     }
 
-    // An idle user still sees the full picture.
-    state.isInactive = true;
-    h.runPlainBodies(feature.renderEffect(state));
+    // The pause for an idle user renders the full picture once more.
+    h.runPlainBodies(reduce(state, Action::InactivityTimerElapsed{}));
+    ASSERT_TRUE(state.isInactive);
     ASSERT_EQ(h.renders.size(), 1u);
     EXPECT_EQ(h.renders[0].pests.size(), 3u);
 }
@@ -551,15 +544,15 @@ TEST_F(WraithlyFeatureReducer, SyncOnlyRendersWhenTheLoopIsAlreadyWhereItShouldB
     addPests(running, 1, h.currentSample());
     running.isFrameLoopRunning = true;
     running.lastFrameTimestamp = 8;
-    EXPECT_EQ(describe(feature.syncFrameLoop(running)), "run");
+    // A change of the running power-ups brings the loop in step and renders.
+    const Action changed = Action::PowerUps{PowerUpsAction::Delegate{}};
+    EXPECT_EQ(describe(reduce(running, changed)), "run");
     EXPECT_EQ(running.lastFrameTimestamp, 8);
 
     State stopped = h.makeState();
-    EXPECT_EQ(describe(feature.syncFrameLoop(stopped)), "run");
+    EXPECT_EQ(describe(reduce(stopped, changed)), "run");
     EXPECT_FALSE(stopped.isFrameLoopRunning);
 }
-
-// MARK: - Spawn timer delays
 
 TEST_F(WraithlyFeatureReducer, SpawnDelayFactorFollowsTheJitter) {
     EXPECT_EQ(Feature::spawnDelayFactor(0), 0.75);
@@ -571,4 +564,4 @@ TEST_F(WraithlyFeatureReducer, SpawnDelayFactorFollowsTheJitter) {
 }
 
 }  // namespace
-}  // namespace wraithly::feature_testing
+}  // namespace wraithly::test_support

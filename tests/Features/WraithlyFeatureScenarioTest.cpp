@@ -8,7 +8,7 @@
 
 #include "WraithlyFeatureFixture.hpp"
 
-namespace wraithly::feature_testing {
+namespace wraithly::test_support {
 namespace {
 
 constexpr Duration frame = Feature::frameInterval;
@@ -230,4 +230,4 @@ TEST_F(WraithlyFeatureScenario, OneGameFromLaunchToCertificate) {
 }
 
 }  // namespace
-}  // namespace wraithly::feature_testing
+}  // namespace wraithly::test_support

@@ -6,7 +6,7 @@
 #include "Features/WraithlyFeature.hpp"
 #include "WraithlyFeatureFixture.hpp"
 
-namespace wraithly::feature_testing {
+namespace wraithly::test_support {
 namespace {
 
 State stateWith(const std::shared_ptr<SettingsStore>& store) {
@@ -178,4 +178,4 @@ TEST(WraithlyFeatureState, SettersNotifyOnlyOnChangeAndMutationsAlways) {
 }
 
 }  // namespace
-}  // namespace wraithly::feature_testing
+}  // namespace wraithly::test_support

@@ -5,7 +5,7 @@
 #include "Clients/SupportURL.hpp"
 #include "WraithlyFeatureFixture.hpp"
 
-namespace wraithly::feature_testing {
+namespace wraithly::test_support {
 namespace {
 
 constexpr Duration frame = Feature::frameInterval;
@@ -42,6 +42,22 @@ TEST(WraithlyFeatureStore, LaunchStartsTheGameInOrderAndTerminationStopsEverythi
     h.clock->advance(3'600s);
     EXPECT_TRUE(h.reducedAt("spawnTimerElapsed").empty());
     EXPECT_TRUE(h.reducedAt("inactivityTimerElapsed").empty());
+}
+
+TEST(WraithlyFeatureStore, AFailedStateCheckNamesTheFieldsThatDifferWithBothValues) {
+    Harness h;
+    std::vector<Issue> issues = collectIssues([&] {
+        auto store = h.makeStore();
+        // Hiding the pointer also clears the shake detector and the frame
+        // timestamp, which are already clear: only the visibility differs.
+        store->send(Action::CursorVisibilityChanged{false}, [](State& s) { s.isInactive = true; });
+    });
+    ASSERT_FALSE(issues.empty());
+    const std::string& message = issues[0].message;
+    EXPECT_NE(message.find("isCursorVisible: expected true"), std::string::npos) << message;
+    EXPECT_NE(message.find("isInactive: expected true"), std::string::npos) << message;
+    EXPECT_NE(message.find("actual   false"), std::string::npos) << message;
+    EXPECT_EQ(message.find("swarm"), std::string::npos) << "an equal field is not listed: " << message;
 }
 
 TEST(WraithlyFeatureStore, LaunchWithThePanelSwitchedOffStartsNineEffects) {
@@ -352,4 +368,4 @@ TEST(WraithlyFeatureStore, ShieldWithoutPestsAnimatesUntilItsRampIsDown) {
 }
 
 }  // namespace
-}  // namespace wraithly::feature_testing
+}  // namespace wraithly::test_support

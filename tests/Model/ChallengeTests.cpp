@@ -5,6 +5,7 @@
 
 #include "Model/Calendar.hpp"
 #include "Model/Challenge.hpp"
+#include "Support/Printers.hpp"
 
 namespace wraithly {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "Model/ExclusionGeometry.hpp"
 #include "Model/SwarmLayout.hpp"
+#include "Support/Printers.hpp"
 
 namespace wraithly {
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Model/Geometry.hpp"
+#include "Support/Printers.hpp"
 
 namespace wraithly {
 namespace {

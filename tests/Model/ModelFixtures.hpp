@@ -7,8 +7,9 @@
 #include "Model/CursorSample.hpp"
 #include "Model/Pest.hpp"
 #include "Runtime/Uuid.hpp"
+#include "Support/Printers.hpp"
 
-namespace wraithly::testing {
+namespace wraithly::test_support {
 
 inline constexpr Rect largeDisplay{0, 0, 1440, 900};
 
@@ -59,4 +60,4 @@ inline Pest::SpawnSpec specWith(EntranceRandomness randomness, std::uint8_t numb
     };
 }
 
-}  // namespace wraithly::testing
+}  // namespace wraithly::test_support

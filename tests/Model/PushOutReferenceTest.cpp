@@ -9,6 +9,7 @@
 #include <random>
 
 #include "Model/ExclusionGeometry.hpp"
+#include "Support/Printers.hpp"
 
 using namespace wraithly;
 

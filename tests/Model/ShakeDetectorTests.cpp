@@ -11,7 +11,7 @@ namespace {
 
 constexpr double frame = 1.0 / 60.0;
 
-CursorSample at(double t, double x, double y = 500) { return testing::sampleAt({x, y}, testing::largeDisplay, t); }
+CursorSample at(double t, double x, double y = 500) { return test_support::sampleAt({x, y}, test_support::largeDisplay, t); }
 
 // Registers x positions one frame apart from `start`; returns each answer.
 std::vector<bool> feed(ShakeDetector& detector, const std::vector<double>& xs, int firstFrame = 0,

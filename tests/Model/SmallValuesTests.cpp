@@ -11,6 +11,7 @@
 #include "Model/PowerUp.hpp"
 #include "Model/ShieldTransition.hpp"
 #include "Model/SpawnFrequency.hpp"
+#include "Support/Printers.hpp"
 
 namespace wraithly {
 namespace {

@@ -12,10 +12,10 @@
 namespace wraithly {
 namespace {
 
-using testing::largeDisplay;
-using testing::pestAt;
-using testing::sampleAt;
-using testing::specWith;
+using test_support::largeDisplay;
+using test_support::pestAt;
+using test_support::sampleAt;
+using test_support::specWith;
 using Phase = Pest::Phase;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -223,7 +223,7 @@ TEST(SwarmSpawn, BuildsTheNewPestFromTheSpec) {
     EXPECT_EQ(pest.fallHorizontalVelocity, -40);
     EXPECT_EQ(pest.floorY, 20);
     EXPECT_EQ(pest.followRate, 9);
-    EXPECT_EQ(pest.id, testing::uuidNumber(7));
+    EXPECT_EQ(pest.id, test_support::uuidNumber(7));
     EXPECT_EQ(pest.entrance, PestEntrance::offscreen());
     EXPECT_EQ(pest.phase, Phase::entering);
     EXPECT_EQ(pest.position, (Point{-16, 20 + 880 * 0.05}));

@@ -10,10 +10,10 @@
 namespace wraithly {
 namespace {
 
-using testing::largeDisplay;
-using testing::orbitingPest;
-using testing::pestAt;
-using testing::sampleAt;
+using test_support::largeDisplay;
+using test_support::orbitingPest;
+using test_support::pestAt;
+using test_support::sampleAt;
 using Phase = Pest::Phase;
 
 constexpr double pi = std::numbers::pi;
@@ -219,7 +219,7 @@ TEST(SwarmStep, FrozenFormationHoldsButCracksAndFallsGoOn) {
     Pest following = orbitingPest({700, 360}, 40, -pi / 2, 0.35, Phase::following, 1);
     Pest entering = orbitingPest({100, 100}, 74, 0, -0.24, Phase::entering, 2);
     Pest crack = crackPest({300, 700}, 3.59);
-    crack.id = testing::uuidNumber(3);
+    crack.id = test_support::uuidNumber(3);
     Pest window = pestAt({900, 900}, Phase::entering, 4);
     window.entrance = PestEntrance::window({.emergencePoint = {0, 0}, .occlusionFrame = {0, 0, 10, 10}});
     Pest falling = pestAt({500, 800}, Phase::falling, 5);
@@ -343,7 +343,7 @@ TEST(SwarmStep, NoPestEverEndsInsideTheExclusionCircle) {
                                            .mode = uniform(0, 1)},
                     .fallHorizontalVelocity = uniform(-80, 80),
                     .followRate = uniform(6, 12),
-                    .id = testing::uuidNumber(nextId++),
+                    .id = test_support::uuidNumber(nextId++),
                 };
                 SpawnEnvironment environment;
                 environment.isFullScreen = chance(0.2);

@@ -10,10 +10,10 @@
 namespace wraithly {
 namespace {
 
-using testing::largeDisplay;
-using testing::orbitingPest;
-using testing::pestAt;
-using testing::sampleAt;
+using test_support::largeDisplay;
+using test_support::orbitingPest;
+using test_support::pestAt;
+using test_support::sampleAt;
 
 constexpr double pi = std::numbers::pi;
 using Phase = Pest::Phase;
