@@ -1,0 +1,214 @@
+#include "Overlay/AuraLayer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace wraithly {
+
+namespace {
+
+using shieldAura::Color;
+
+// A gradient read at 1024 evenly spaced fractions of the turn, premultiplied.
+struct GradientTable {
+    static constexpr int size = 1024;
+    std::array<float, size> r, g, b, a;
+
+    explicit GradientTable(const std::array<Color, 6>& stops) {
+        for (int i = 0; i < size; ++i) {
+            const Color c = shieldAura::gradientColorAt(stops, (i + 0.5) / size);
+            r[i] = static_cast<float>(c.red);
+            g[i] = static_cast<float>(c.green);
+            b[i] = static_cast<float>(c.blue);
+            a[i] = static_cast<float>(c.alpha);
+        }
+    }
+};
+
+const GradientTable& tableFor(const std::array<Color, 6>& stops) {
+    // The two gradients of the aura are built once; any other is built each time.
+    static const GradientTable spectral(shieldAura::spectralGradientStops);
+    static const GradientTable highlight(shieldAura::highlightGradientStops);
+    if (&stops == &shieldAura::spectralGradientStops) return spectral;
+    if (&stops == &shieldAura::highlightGradientStops) return highlight;
+    thread_local std::unique_ptr<GradientTable> other;
+    other = std::make_unique<GradientTable>(stops);
+    return *other;
+}
+
+// Table entry of a pixel's clockwise angle on screen (y down), less the
+// gradient's rotation.
+struct AngleLookup {
+    float start;
+    static constexpr float turnsPerRadian = static_cast<float>(GradientTable::size / (2 * std::numbers::pi));
+
+    explicit AngleLookup(double rotationDegrees) {
+        double offset = std::fmod(-rotationDegrees / 360.0, 1.0);
+        if (offset < 0) offset += 1;
+        start = static_cast<float>(offset * GradientTable::size);
+    }
+    int entry(float dx, float dy) const {
+        float e = std::atan2(dy, dx) * turnsPerRadian + start;
+        if (e < 0) e += GradientTable::size;
+        return static_cast<int>(e) % GradientTable::size;
+    }
+};
+
+PixelBox unite(PixelBox a, PixelBox b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+}  // namespace
+
+void AuraLayer::reset(int width, int height) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    const auto size = static_cast<std::size_t>(width_) * height_;
+    for (auto* plane : {&r_, &g_, &b_, &a_}) plane->assign(size, 0.0f);
+    bounds_ = {};
+}
+
+void AuraLayer::clear() {
+    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+        for (auto* plane : {&r_, &g_, &b_, &a_}) {
+            std::fill(plane->begin() + index(bounds_.x0, y), plane->begin() + index(bounds_.x1, y), 0.0f);
+        }
+    }
+    bounds_ = {};
+}
+
+void AuraLayer::include(PixelBox box) { bounds_ = unite(bounds_, box); }
+
+void AuraLayer::over(const CoverageMask& mask, Color color) {
+    const PixelBox box = mask.bounds();
+    if (box.empty() || mask.width() != width_ || mask.height() != height_) return;
+    include(box);
+    const float a = static_cast<float>(color.alpha);
+    const float r = static_cast<float>(color.red) * a;
+    const float g = static_cast<float>(color.green) * a;
+    const float b = static_cast<float>(color.blue) * a;
+    for (int y = box.y0; y < box.y1; ++y) {
+        const float* m = mask.plane() + index(0, y);
+        float* pr = r_.data() + index(0, y);
+        float* pg = g_.data() + index(0, y);
+        float* pb = b_.data() + index(0, y);
+        float* pa = a_.data() + index(0, y);
+        for (int x = box.x0; x < box.x1; ++x) {
+            const float keep = 1 - a * m[x];
+            pr[x] = r * m[x] + pr[x] * keep;
+            pg[x] = g * m[x] + pg[x] * keep;
+            pb[x] = b * m[x] + pb[x] * keep;
+            pa[x] = a * m[x] + pa[x] * keep;
+        }
+    }
+}
+
+void AuraLayer::overGradient(const CoverageMask& mask, const std::array<Color, 6>& stops, shieldAura::Point centre,
+                             double rotationDegrees, double opacity) {
+    const PixelBox box = mask.bounds();
+    if (box.empty() || mask.width() != width_ || mask.height() != height_) return;
+    include(box);
+    const GradientTable& table = tableFor(stops);
+    const AngleLookup lookup(rotationDegrees);
+    const float o = static_cast<float>(opacity);
+    for (int y = box.y0; y < box.y1; ++y) {
+        const float* m = mask.plane() + index(0, y);
+        const float dy = static_cast<float>(y + 0.5 - centre.y);
+        for (int x = box.x0; x < box.x1; ++x) {
+            if (m[x] <= 0) continue;
+            const float dx = static_cast<float>(x + 0.5 - centre.x);
+            const int i = lookup.entry(dx, dy);
+            const float coverage = m[x] * o;
+            const float keep = 1 - table.a[i] * coverage;
+            const std::size_t p = index(x, y);
+            r_[p] = table.r[i] * coverage + r_[p] * keep;
+            g_[p] = table.g[i] * coverage + g_[p] * keep;
+            b_[p] = table.b[i] * coverage + b_[p] * keep;
+            a_[p] = table.a[i] * coverage + a_[p] * keep;
+        }
+    }
+}
+
+void AuraLayer::multiplyByGradientAlpha(CoverageMask& mask, const std::array<Color, 6>& stops,
+                                        shieldAura::Point centre, double rotationDegrees) {
+    const PixelBox box = mask.bounds();
+    const GradientTable& table = tableFor(stops);
+    const AngleLookup lookup(rotationDegrees);
+    for (int y = box.y0; y < box.y1; ++y) {
+        float* m = mask.plane() + static_cast<std::size_t>(y) * mask.width();
+        const float dy = static_cast<float>(y + 0.5 - centre.y);
+        for (int x = box.x0; x < box.x1; ++x) {
+            if (m[x] <= 0) continue;
+            m[x] *= table.a[lookup.entry(static_cast<float>(x + 0.5 - centre.x), dy)];
+        }
+    }
+}
+
+void AuraLayer::plus(const AuraLayer& other) {
+    if (other.width_ != width_ || other.height_ != height_) return;
+    const PixelBox box = other.bounds_;
+    include(box);
+    for (int y = box.y0; y < box.y1; ++y) {
+        for (int x = box.x0; x < box.x1; ++x) {
+            const std::size_t p = index(x, y);
+            r_[p] = std::min(1.0f, r_[p] + other.r_[p]);
+            g_[p] = std::min(1.0f, g_[p] + other.g_[p]);
+            b_[p] = std::min(1.0f, b_[p] + other.b_[p]);
+            a_[p] = std::min(1.0f, a_[p] + other.a_[p]);
+        }
+    }
+}
+
+void AuraLayer::plusPixel(int x, int y, Color color, float coverage) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || !(coverage > 0)) return;
+    include({x, y, x + 1, y + 1});
+    const float a = static_cast<float>(color.alpha) * coverage;
+    const std::size_t p = index(x, y);
+    r_[p] = std::min(1.0f, r_[p] + static_cast<float>(color.red) * a);
+    g_[p] = std::min(1.0f, g_[p] + static_cast<float>(color.green) * a);
+    b_[p] = std::min(1.0f, b_[p] + static_cast<float>(color.blue) * a);
+    a_[p] = std::min(1.0f, a_[p] + a);
+}
+
+void AuraLayer::overPixel(int x, int y, float r, float g, float b, float a) {
+    const std::size_t p = index(x, y);
+    const float keep = 1 - a;
+    r_[p] = r + r_[p] * keep;
+    g_[p] = g + g_[p] * keep;
+    b_[p] = b + b_[p] * keep;
+    a_[p] = a + a_[p] * keep;
+}
+
+void AuraLayer::blur(double sigma) {
+    if (bounds_.empty()) return;
+    const BoxSizes sizes = boxSizesForGauss(sigma);
+    PixelBox grown = bounds_;
+    for (auto* plane : {&r_, &g_, &b_, &a_}) grown = boxBlur(plane->data(), width_, height_, bounds_, sizes, scratch_);
+    bounds_ = grown;
+}
+
+void AuraLayer::writeTo(QImage& image) const {
+    if (image.width() != width_ || image.height() != height_ || image.format() != QImage::Format_ARGB32_Premultiplied) {
+        image = QImage(width_, height_, QImage::Format_ARGB32_Premultiplied);
+    }
+    image.fill(Qt::transparent);
+    auto byte = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+        auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        for (int x = bounds_.x0; x < bounds_.x1; ++x) {
+            const std::size_t p = index(x, y);
+            const uint32_t a = byte(a_[p]);
+            // Premultiplied colour never exceeds its alpha.
+            const uint32_t r = std::min(a, byte(r_[p]));
+            const uint32_t g = std::min(a, byte(g_[p]));
+            const uint32_t b = std::min(a, byte(b_[p]));
+            out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+}
+
+}  // namespace wraithly

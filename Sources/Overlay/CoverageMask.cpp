@@ -1,0 +1,207 @@
+#include "Overlay/CoverageMask.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wraithly {
+
+void CoverageMask::reset(int width, int height) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    const auto size = static_cast<std::size_t>(width_) * height_;
+    // Two spare cells: an edge at the right border writes one pixel past it.
+    accumulation_.assign(size + 2, 0.0f);
+    coverage_.assign(size, 0.0f);
+    bounds_ = {};
+    minX_ = minY_ = 1e300;
+    maxX_ = maxY_ = -1e300;
+}
+
+void CoverageMask::addPolygon(std::span<const shieldAura::Point> points) {
+    if (points.size() < 3 || width_ < 2 || height_ < 1) return;
+    auto clampPoint = [this](shieldAura::Point p) {
+        // Points outside the image are pulled onto its edge; coordinates that
+        // are not numbers become 0.
+        auto fix = [](double v, double hi) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, hi); };
+        return shieldAura::Point{fix(p.x, width_ - 1.0), fix(p.y, static_cast<double>(height_))};
+    };
+    shieldAura::Point previous = clampPoint(points.back());
+    for (const auto& raw : points) {
+        const auto p = clampPoint(raw);
+        addLine(previous, p);
+        minX_ = std::min(minX_, p.x);
+        maxX_ = std::max(maxX_, p.x);
+        minY_ = std::min(minY_, p.y);
+        maxY_ = std::max(maxY_, p.y);
+        previous = p;
+    }
+}
+
+// The accumulation step of an exact-area scanline rasteriser: for each pixel
+// row the edge crosses, the signed height it spans is spread over the pixels
+// under it by the area to their right.
+void CoverageMask::addLine(shieldAura::Point a, shieldAura::Point b) {
+    if (a.y == b.y) return;
+    float direction = 1;
+    if (a.y > b.y) {
+        std::swap(a, b);
+        direction = -1;
+    }
+    const double dxdy = (b.x - a.x) / (b.y - a.y);
+    double x = a.x;
+    const int yStart = static_cast<int>(a.y);
+    const int yEnd = std::min(height_, static_cast<int>(std::ceil(b.y)));
+    float* cells = accumulation_.data();
+    for (int y = yStart; y < yEnd; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * width_;
+        const double dy = std::min(y + 1.0, b.y) - std::max(static_cast<double>(y), a.y);
+        const double xNext = x + dxdy * dy;
+        const float d = static_cast<float>(dy) * direction;
+        const double left = std::min(x, xNext);
+        const double right = std::max(x, xNext);
+        const double leftFloor = std::floor(left);
+        const int leftIndex = static_cast<int>(leftFloor);
+        const double rightCeil = std::ceil(right);
+        const int rightIndex = static_cast<int>(rightCeil);
+        if (rightIndex <= leftIndex + 1) {
+            const float middle = static_cast<float>(0.5 * (x + xNext) - leftFloor);
+            cells[row + leftIndex] += d - d * middle;
+            cells[row + leftIndex + 1] += d * middle;
+        } else {
+            const double s = 1 / (right - left);
+            const double leftFraction = left - leftFloor;
+            const double a0 = 0.5 * s * (1 - leftFraction) * (1 - leftFraction);
+            const double rightFraction = right - rightCeil + 1;
+            const double am = 0.5 * s * rightFraction * rightFraction;
+            cells[row + leftIndex] += static_cast<float>(d * a0);
+            if (rightIndex == leftIndex + 2) {
+                cells[row + leftIndex + 1] += static_cast<float>(d * (1 - a0 - am));
+            } else {
+                const double a1 = s * (1.5 - leftFraction);
+                cells[row + leftIndex + 1] += static_cast<float>(d * (a1 - a0));
+                for (int xi = leftIndex + 2; xi < rightIndex - 1; ++xi) cells[row + xi] += static_cast<float>(d * s);
+                const double a2 = a1 + (rightIndex - leftIndex - 3) * s;
+                cells[row + rightIndex - 1] += static_cast<float>(d * (1 - a2 - am));
+            }
+            cells[row + rightIndex] += static_cast<float>(d * am);
+        }
+        x = xNext;
+    }
+}
+
+void CoverageMask::resolve() {
+    if (minX_ > maxX_) {
+        bounds_ = {};
+        return;
+    }
+    bounds_ = {std::max(0, static_cast<int>(std::floor(minX_))), std::max(0, static_cast<int>(std::floor(minY_))),
+               std::min(width_, static_cast<int>(std::ceil(maxX_)) + 2),
+               std::min(height_, static_cast<int>(std::ceil(maxY_)) + 1)};
+    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * width_;
+        float sum = 0;
+        for (int x = bounds_.x0; x < bounds_.x1; ++x) {
+            sum += accumulation_[row + x];
+            accumulation_[row + x] = 0;
+            coverage_[row + x] = std::min(1.0f, std::fabs(sum));
+        }
+    }
+}
+
+void CoverageMask::scale(float factor) {
+    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+        float* row = coverage_.data() + static_cast<std::size_t>(y) * width_;
+        for (int x = bounds_.x0; x < bounds_.x1; ++x) row[x] *= factor;
+    }
+}
+
+void CoverageMask::blur(double sigma) {
+    if (bounds_.empty()) return;
+    bounds_ = boxBlur(coverage_.data(), width_, height_, bounds_, boxSizesForGauss(sigma), scratch_);
+}
+
+BoxSizes boxSizesForGauss(double sigma) {
+    BoxSizes sizes;
+    if (!(sigma > 0.3)) return sizes;
+    // Widths wl and wl + 2 around the ideal width, m of them the smaller, so
+    // that the three passes together have the Gaussian's variance.
+    const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int lower = static_cast<int>(std::floor(ideal));
+    if (lower % 2 == 0) --lower;
+    const int upper = lower + 2;
+    const double m = (12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4);
+    const int smaller = static_cast<int>(std::lround(m));
+    for (int i = 0; i < 3; ++i) sizes.radius[i] = ((i < smaller ? lower : upper) - 1) / 2;
+    return sizes;
+}
+
+PixelBox boxBlur(float* plane, int width, int height, PixelBox box, const BoxSizes& sizes,
+                 std::vector<float>& scratch) {
+    const int reach = sizes.reach();
+    if (reach == 0 || box.empty()) return box;
+    const PixelBox grown{std::max(0, box.x0 - reach), std::max(0, box.y0 - reach), std::min(width, box.x1 + reach),
+                         std::min(height, box.y1 + reach)};
+    const int w = grown.x1 - grown.x0;
+    const int h = grown.y1 - grown.y0;
+    const int maxRadius = std::max({sizes.radius[0], sizes.radius[1], sizes.radius[2]});
+    scratch.resize(static_cast<std::size_t>(w) * h + static_cast<std::size_t>(w + 2 * maxRadius + 2));
+    float* rowBuffer = scratch.data() + static_cast<std::size_t>(w) * h;
+
+    // Horizontal passes, row by row, with a running sum over a zero-padded copy.
+    for (int y = grown.y0; y < grown.y1; ++y) {
+        float* row = plane + static_cast<std::size_t>(y) * width + grown.x0;
+        for (int pass = 0; pass < 3; ++pass) {
+            const int r = sizes.radius[pass];
+            if (r == 0) continue;
+            const float inverse = 1.0f / static_cast<float>(2 * r + 1);
+            std::fill(rowBuffer, rowBuffer + r, 0.0f);
+            std::copy(row, row + w, rowBuffer + r);
+            std::fill(rowBuffer + r + w, rowBuffer + 2 * r + w + 1, 0.0f);
+            float sum = 0;
+            for (int k = 0; k < 2 * r; ++k) sum += rowBuffer[k];
+            for (int x = 0; x < w; ++x) {
+                sum += rowBuffer[x + 2 * r];
+                row[x] = sum * inverse;
+                sum -= rowBuffer[x];
+            }
+        }
+    }
+
+    // Vertical passes: running sums of whole rows, between the plane and the
+    // scratch area, so that the inner loops run along rows.
+    float* columnSums = rowBuffer;
+    auto source = [&](bool fromPlane, int y) -> float* {
+        return fromPlane ? plane + static_cast<std::size_t>(y + grown.y0) * width + grown.x0
+                         : scratch.data() + static_cast<std::size_t>(y) * w;
+    };
+    bool inPlane = true;
+    for (int pass = 0; pass < 3; ++pass) {
+        const int r = sizes.radius[pass];
+        if (r == 0) continue;
+        const float inverse = 1.0f / static_cast<float>(2 * r + 1);
+        std::fill(columnSums, columnSums + w, 0.0f);
+        for (int k = 0; k < std::min(r, h); ++k) {
+            const float* in = source(inPlane, k);
+            for (int x = 0; x < w; ++x) columnSums[x] += in[x];
+        }
+        for (int y = 0; y < h; ++y) {
+            if (y + r < h) {
+                const float* in = source(inPlane, y + r);
+                for (int x = 0; x < w; ++x) columnSums[x] += in[x];
+            }
+            float* out = source(!inPlane, y);
+            for (int x = 0; x < w; ++x) out[x] = columnSums[x] * inverse;
+            if (y - r >= 0) {
+                const float* in = source(inPlane, y - r);
+                for (int x = 0; x < w; ++x) columnSums[x] -= in[x];
+            }
+        }
+        inPlane = !inPlane;
+    }
+    if (!inPlane) {
+        for (int y = 0; y < h; ++y) std::copy(source(false, y), source(false, y) + w, source(true, y));
+    }
+    return grown;
+}
+
+}  // namespace wraithly
