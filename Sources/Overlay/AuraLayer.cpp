@@ -38,23 +38,28 @@ const GradientTable& tableFor(const std::array<Color, 6>& stops) {
     return *other;
 }
 
-// Table entry of a pixel's clockwise angle on screen (y down), less the
-// gradient's rotation.
-struct AngleLookup {
-    float start;
-    static constexpr float turnsPerRadian = static_cast<float>(GradientTable::size / (2 * std::numbers::pi));
+// atan2 within about 1e-5 radians (a polynomial for atan on [0, 1], with
+// the octant folded in), far cheaper than the library's.
+inline float fastAtan2(float y, float x) {
+    const float ax = std::fabs(x), ay = std::fabs(y);
+    const float big = std::max(ax, ay);
+    const float small = std::min(ax, ay);
+    const float q = big > 0 ? small / big : 0.0f;
+    const float s = q * q;
+    float angle =
+        q * (0.99997726f +
+             s * (-0.33262347f + s * (0.19354346f + s * (-0.11643287f + s * (0.05265332f + s * -0.01172120f)))));
+    if (ay > ax) angle = 1.57079637f - angle;
+    if (x < 0) angle = 3.14159274f - angle;
+    return y < 0 ? -angle : angle;
+}
 
-    explicit AngleLookup(double rotationDegrees) {
-        double offset = std::fmod(-rotationDegrees / 360.0, 1.0);
-        if (offset < 0) offset += 1;
-        start = static_cast<float>(offset * GradientTable::size);
-    }
-    int entry(float dx, float dy) const {
-        float e = std::atan2(dy, dx) * turnsPerRadian + start;
-        if (e < 0) e += GradientTable::size;
-        return static_cast<int>(e) % GradientTable::size;
-    }
-};
+// The table offset of a gradient turned by the given angle, in [0, size).
+int turnOffset(double rotationDegrees) {
+    double offset = std::fmod(-rotationDegrees / 360.0, 1.0);
+    if (offset < 0) offset += 1;
+    return static_cast<int>(offset * GradientTable::size) % GradientTable::size;
+}
 
 PixelBox unite(PixelBox a, PixelBox b) {
     if (a.empty()) return b;
@@ -63,6 +68,24 @@ PixelBox unite(PixelBox a, PixelBox b) {
 }
 
 }  // namespace
+
+const std::vector<uint16_t>& AuraLayer::anglesAbout(shieldAura::Point centre) {
+    const auto size = static_cast<std::size_t>(width_) * height_;
+    if (angles_.size() == size && anglesCentre_ == centre) return angles_;
+    angles_.resize(size);
+    anglesCentre_ = centre;
+    constexpr float entriesPerRadian = static_cast<float>(GradientTable::size / (2 * std::numbers::pi));
+    for (int y = 0; y < height_; ++y) {
+        const float dy = static_cast<float>(y + 0.5 - centre.y);
+        for (int x = 0; x < width_; ++x) {
+            const float dx = static_cast<float>(x + 0.5 - centre.x);
+            float e = fastAtan2(dy, dx) * entriesPerRadian;
+            if (e < 0) e += GradientTable::size;
+            angles_[index(x, y)] = static_cast<uint16_t>(static_cast<int>(e) % GradientTable::size);
+        }
+    }
+    return angles_;
+}
 
 void AuraLayer::reset(int width, int height) {
     width_ = std::max(width, 0);
@@ -113,15 +136,16 @@ void AuraLayer::overGradient(const CoverageMask& mask, const std::array<Color, 6
     if (box.empty() || mask.width() != width_ || mask.height() != height_) return;
     include(box);
     const GradientTable& table = tableFor(stops);
-    const AngleLookup lookup(rotationDegrees);
+    const int start = turnOffset(rotationDegrees);
+    const std::vector<uint16_t>& angles = anglesAbout(centre);
     const float o = static_cast<float>(opacity);
+    constexpr int wrap = GradientTable::size - 1;
     for (int y = box.y0; y < box.y1; ++y) {
         const float* m = mask.plane() + index(0, y);
-        const float dy = static_cast<float>(y + 0.5 - centre.y);
+        const uint16_t* angle = angles.data() + index(0, y);
         for (int x = box.x0; x < box.x1; ++x) {
             if (m[x] <= 0) continue;
-            const float dx = static_cast<float>(x + 0.5 - centre.x);
-            const int i = lookup.entry(dx, dy);
+            const int i = (angle[x] + start) & wrap;
             const float coverage = m[x] * o;
             const float keep = 1 - table.a[i] * coverage;
             const std::size_t p = index(x, y);
@@ -136,15 +160,15 @@ void AuraLayer::overGradient(const CoverageMask& mask, const std::array<Color, 6
 void AuraLayer::multiplyByGradientAlpha(CoverageMask& mask, const std::array<Color, 6>& stops,
                                         shieldAura::Point centre, double rotationDegrees) {
     const PixelBox box = mask.bounds();
+    if (box.empty() || mask.width() != width_ || mask.height() != height_) return;
     const GradientTable& table = tableFor(stops);
-    const AngleLookup lookup(rotationDegrees);
+    const int start = turnOffset(rotationDegrees);
+    const std::vector<uint16_t>& angles = anglesAbout(centre);
+    constexpr int wrap = GradientTable::size - 1;
     for (int y = box.y0; y < box.y1; ++y) {
         float* m = mask.plane() + static_cast<std::size_t>(y) * mask.width();
-        const float dy = static_cast<float>(y + 0.5 - centre.y);
-        for (int x = box.x0; x < box.x1; ++x) {
-            if (m[x] <= 0) continue;
-            m[x] *= table.a[lookup.entry(static_cast<float>(x + 0.5 - centre.x), dy)];
-        }
+        const uint16_t* angle = angles.data() + index(0, y);
+        for (int x = box.x0; x < box.x1; ++x) m[x] *= table.a[(angle[x] + start) & wrap];
     }
 }
 
@@ -185,9 +209,10 @@ void AuraLayer::overPixel(int x, int y, float r, float g, float b, float a) {
 
 void AuraLayer::blur(double sigma) {
     if (bounds_.empty()) return;
-    const BoxSizes sizes = boxSizesForGauss(sigma);
     PixelBox grown = bounds_;
-    for (auto* plane : {&r_, &g_, &b_, &a_}) grown = boxBlur(plane->data(), width_, height_, bounds_, sizes, scratch_);
+    for (auto* plane : {&r_, &g_, &b_, &a_}) {
+        grown = blurPlane(plane->data(), width_, height_, bounds_, sigma, scratch_, half_);
+    }
     bounds_ = grown;
 }
 

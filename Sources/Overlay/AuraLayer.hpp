@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include <QImage>
@@ -34,7 +35,7 @@ public:
                       shieldAura::Point centre, double rotationDegrees, double opacity);
     // Multiplies a mask by the alpha of the angular gradient, turned as in
     // overGradient.
-    static void multiplyByGradientAlpha(CoverageMask& mask, const std::array<shieldAura::Color, 6>& stops,
+    void multiplyByGradientAlpha(CoverageMask& mask, const std::array<shieldAura::Color, 6>& stops,
                                         shieldAura::Point centre, double rotationDegrees);
     // Adds another layer of the same size (plus-lighter), clamped at 1.
     void plus(const AuraLayer& other);
@@ -57,11 +58,17 @@ public:
     void writeTo(QImage& image) const;
 
 private:
+    // Each pixel's clockwise angle about the centre, in 1/1024 turns.
+    const std::vector<uint16_t>& anglesAbout(shieldAura::Point centre);
+
     std::size_t index(int x, int y) const { return static_cast<std::size_t>(y) * width_ + x; }
 
     int width_ = 0, height_ = 0;
     std::vector<float> r_, g_, b_, a_;
     std::vector<float> scratch_;
+    std::vector<float> half_;
+    std::vector<uint16_t> angles_;
+    shieldAura::Point anglesCentre_{-1, -1};
     PixelBox bounds_;
 };
 

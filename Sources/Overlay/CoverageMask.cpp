@@ -117,7 +117,7 @@ void CoverageMask::scale(float factor) {
 
 void CoverageMask::blur(double sigma) {
     if (bounds_.empty()) return;
-    bounds_ = boxBlur(coverage_.data(), width_, height_, bounds_, boxSizesForGauss(sigma), scratch_);
+    bounds_ = blurPlane(coverage_.data(), width_, height_, bounds_, sigma, scratch_, half_);
 }
 
 BoxSizes boxSizesForGauss(double sigma) {
@@ -202,6 +202,61 @@ PixelBox boxBlur(float* plane, int width, int height, PixelBox box, const BoxSiz
         for (int y = 0; y < h; ++y) std::copy(source(false, y), source(false, y) + w, source(true, y));
     }
     return grown;
+}
+
+PixelBox blurPlane(float* plane, int width, int height, PixelBox box, double sigma, std::vector<float>& scratch,
+                   std::vector<float>& half) {
+    if (box.empty()) return box;
+    if (!(sigma >= 2)) return boxBlur(plane, width, height, box, boxSizesForGauss(sigma), scratch);
+
+    const BoxSizes sizes = boxSizesForGauss(sigma / 2);
+    // The half-resolution picture covers the box grown by the blur's reach,
+    // aligned to even pixels.
+    const int reach = 2 * sizes.reach() + 2;
+    const int x0 = std::max(0, box.x0 - reach) & ~1;
+    const int y0 = std::max(0, box.y0 - reach) & ~1;
+    const int x1 = std::min(width, box.x1 + reach);
+    const int y1 = std::min(height, box.y1 + reach);
+    const int hw = (x1 - x0 + 1) / 2;
+    const int hh = (y1 - y0 + 1) / 2;
+    half.assign(static_cast<std::size_t>(hw) * hh, 0.0f);
+    // Outside `box` the plane is zero, so whole pairs from x0 can be summed.
+    const int pairs = (box.x1 - x0) / 2;
+    for (int y = box.y0; y < box.y1; ++y) {
+        const float* row = plane + static_cast<std::size_t>(y) * width + x0;
+        float* out = half.data() + static_cast<std::size_t>((y - y0) / 2) * hw;
+        for (int i = 0; i < pairs; ++i) out[i] += (row[2 * i] + row[2 * i + 1]) * 0.25f;
+        if (x0 + 2 * pairs < box.x1) out[pairs] += row[2 * pairs] * 0.25f;
+    }
+    const PixelBox halfBox{(box.x0 - x0) / 2, (box.y0 - y0) / 2, (box.x1 - x0 + 1) / 2, (box.y1 - y0 + 1) / 2};
+    boxBlur(half.data(), hw, hh, halfBox, sizes, scratch);
+
+    // Back to full resolution: each pixel is the bilinear mix of the four
+    // nearest half-resolution pixels. Full pixel x (from x0) lies at half
+    // position x / 2 − 0.25: an even pixel mixes its own half pixel with the
+    // one before (weights 3/4, 1/4), an odd one with the one after.
+    const int fullWidth = x1 - x0;
+    thread_local std::vector<float> wide;
+    wide.resize(static_cast<std::size_t>(fullWidth) * hh);
+    for (int iy = 0; iy < hh; ++iy) {
+        const float* halfRow = half.data() + static_cast<std::size_t>(iy) * hw;
+        float* fullRow = wide.data() + static_cast<std::size_t>(iy) * fullWidth;
+        for (int i = 0; i < fullWidth; ++i) {
+            const int ix = i / 2;
+            const int neighbour = (i % 2 == 0) ? std::max(ix - 1, 0) : std::min(ix + 1, hw - 1);
+            fullRow[i] = 0.75f * halfRow[ix] + 0.25f * halfRow[neighbour];
+        }
+    }
+    for (int y = y0; y < y1; ++y) {
+        const int j = y - y0;
+        const int iy = j / 2;
+        const int neighbour = (j % 2 == 0) ? std::max(iy - 1, 0) : std::min(iy + 1, hh - 1);
+        const float* upper = wide.data() + static_cast<std::size_t>(iy) * fullWidth;
+        const float* lower = wide.data() + static_cast<std::size_t>(neighbour) * fullWidth;
+        float* out = plane + static_cast<std::size_t>(y) * width + x0;
+        for (int i = 0; i < fullWidth; ++i) out[i] = 0.75f * upper[i] + 0.25f * lower[i];
+    }
+    return {x0, y0, x1, y1};
 }
 
 }  // namespace wraithly

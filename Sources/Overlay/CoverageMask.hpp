@@ -50,6 +50,7 @@ private:
     std::vector<float> accumulation_;
     std::vector<float> coverage_;
     std::vector<float> scratch_;
+    std::vector<float> half_;
     PixelBox bounds_;
     double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
 };
@@ -66,5 +67,11 @@ BoxSizes boxSizesForGauss(double sigma);
 // the plane), treating pixels outside `box` as zero. Returns the grown box.
 PixelBox boxBlur(float* plane, int width, int height, PixelBox box, const BoxSizes& sizes,
                  std::vector<float>& scratch);
+
+// Blurs one plane as boxBlur does for a Gaussian of `sigma` pixels; from
+// sigma 2 on, at half resolution (2 × 2 averages blurred by sigma / 2, then
+// scaled back bilinearly), which the eye cannot tell from the full one.
+PixelBox blurPlane(float* plane, int width, int height, PixelBox box, double sigma, std::vector<float>& scratch,
+                   std::vector<float>& half);
 
 }  // namespace wraithly

@@ -25,10 +25,15 @@ std::array<Point, ringSegments + 1> ringOutline(const SpectralRing& ring, Point 
     const double cosTurn = std::cos(turn);
     const double sinTurn = std::sin(turn);
     const double secondLobes = ring.lobes + 3;
+    // Phases reduced to one turn first: at wall-clock times the sines would
+    // otherwise take the library's slow path for huge arguments.
+    const double twoPi = 2 * std::numbers::pi;
+    const double phase = std::fabs(ring.phase) < twoPi ? ring.phase : std::fmod(ring.phase, twoPi);
+    const double backPhase = std::fabs(0.72 * ring.phase) < twoPi ? 0.72 * ring.phase : std::fmod(0.72 * ring.phase, twoPi);
     for (int i = 0; i <= ringSegments; ++i) {
         const double theta = i * 2 * std::numbers::pi / ringSegments;
-        const double r = ring.radius + ring.amplitude * std::sin(ring.lobes * theta + ring.phase) +
-                         0.42 * ring.amplitude * std::sin(secondLobes * theta - 0.72 * ring.phase);
+        const double r = ring.radius + ring.amplitude * std::sin(ring.lobes * theta + phase) +
+                         0.42 * ring.amplitude * std::sin(secondLobes * theta - backPhase);
         const double x = r * std::cos(theta);
         const double y = r * std::sin(theta);
         if (rotationDegrees == 0) {

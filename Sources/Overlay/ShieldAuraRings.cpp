@@ -88,7 +88,7 @@ void ShieldAuraRings::draw(AuraLayer& layer, Point centre, double scale, shieldA
             // (with its opacity and, for a gradient, the gradient's own alpha).
             shadow_ = mask_;
             if (style.paint == RingPaint::highlightGradient) {
-                AuraLayer::multiplyByGradientAlpha(shadow_, highlightGradientStops, centre, turn);
+                layer.multiplyByGradientAlpha(shadow_, highlightGradientStops, centre, turn);
             }
             shadow_.scale(static_cast<float>(style.opacity));
             shadow_.blur(blurSigma(style.shadowRadius) * scale);
