@@ -19,6 +19,9 @@ protected:
         // Icons turn into pixmaps only with a GUI application.
         if (!QCoreApplication::instance()) application_ = std::make_unique<QGuiApplication>(argc_, argv_);
     }
+    // Gone before the program's static objects are: a GUI application
+    // destroyed at exit crashes.
+    static void TearDownTestSuite() { application_.reset(); }
 
     static inline int argc_ = 1;
     static inline char name_[] = "assets-test";
