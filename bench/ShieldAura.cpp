@@ -3,7 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+
+#include "Overlay/CoverageMask.hpp"
 #include "Overlay/ShieldAuraRenderer.hpp"
+#include "Overlay/ShieldAuraRings.hpp"
 
 namespace {
 
@@ -30,5 +34,28 @@ void BM_StillAuraFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StillAuraFrame)->Unit(benchmark::kMicrosecond);
+
+// Only the rasterising of the six ring strokes into one-channel masks (no
+// blur, no colour): the part a library such as cairo would take over.
+void BM_SixRingMasks(benchmark::State& state) {
+    using namespace shieldAura;
+    CoverageMask mask;
+    StrokeOutline outline;
+    double t = 8.1e8;
+    for (auto _ : state) {
+        const AuraMotion motion = auraMotion({t, true});
+        for (const RingStyle& style : ringStyles) {
+            const auto points = ringOutline(ringAt(style, t), {136.5, 136.5}, motion.rotationDegrees);
+            buildStrokeOutline(std::span(points.data(), ringSegments), style.lineWidth, outline);
+            mask.reset(273, 273);
+            mask.addPolygon(outline.left);
+            mask.addPolygon(outline.right);
+            mask.resolve();
+            benchmark::DoNotOptimize(mask.plane());
+        }
+        t += 1.0 / 30;
+    }
+}
+BENCHMARK(BM_SixRingMasks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

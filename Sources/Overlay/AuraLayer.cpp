@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <numbers>
 
 namespace wraithly {
@@ -115,11 +116,11 @@ void AuraLayer::over(const CoverageMask& mask, Color color) {
     const float g = static_cast<float>(color.green) * a;
     const float b = static_cast<float>(color.blue) * a;
     for (int y = box.y0; y < box.y1; ++y) {
-        const float* m = mask.plane() + index(0, y);
-        float* pr = r_.data() + index(0, y);
-        float* pg = g_.data() + index(0, y);
-        float* pb = b_.data() + index(0, y);
-        float* pa = a_.data() + index(0, y);
+        const float* __restrict m = mask.plane() + index(0, y);
+        float* __restrict pr = r_.data() + index(0, y);
+        float* __restrict pg = g_.data() + index(0, y);
+        float* __restrict pb = b_.data() + index(0, y);
+        float* __restrict pa = a_.data() + index(0, y);
         for (int x = box.x0; x < box.x1; ++x) {
             const float keep = 1 - a * m[x];
             pr[x] = r * m[x] + pr[x] * keep;
@@ -177,12 +178,15 @@ void AuraLayer::plus(const AuraLayer& other) {
     const PixelBox box = other.bounds_;
     include(box);
     for (int y = box.y0; y < box.y1; ++y) {
-        for (int x = box.x0; x < box.x1; ++x) {
-            const std::size_t p = index(x, y);
-            r_[p] = std::min(1.0f, r_[p] + other.r_[p]);
-            g_[p] = std::min(1.0f, g_[p] + other.g_[p]);
-            b_[p] = std::min(1.0f, b_[p] + other.b_[p]);
-            a_[p] = std::min(1.0f, a_[p] + other.a_[p]);
+        const std::size_t row = index(0, y);
+        const std::pair<float*, const float*> planes[] = {{r_.data() + row, other.r_.data() + row},
+                                                          {g_.data() + row, other.g_.data() + row},
+                                                          {b_.data() + row, other.b_.data() + row},
+                                                          {a_.data() + row, other.a_.data() + row}};
+        for (const auto& [to, from] : planes) {
+            float* __restrict target = to;
+            const float* __restrict source = from;
+            for (int x = box.x0; x < box.x1; ++x) target[x] = std::min(1.0f, target[x] + source[x]);
         }
     }
 }

@@ -6,12 +6,23 @@
 namespace wraithly {
 
 void CoverageMask::reset(int width, int height) {
-    width_ = std::max(width, 0);
-    height_ = std::max(height, 0);
-    const auto size = static_cast<std::size_t>(width_) * height_;
-    // Two spare cells: an edge at the right border writes one pixel past it.
-    accumulation_.assign(size + 2, 0.0f);
-    coverage_.assign(size, 0.0f);
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_ && !coverage_.empty()) {
+        // Same size: only the pixels that were drawn need clearing (the
+        // accumulation is cleared as it is resolved).
+        for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+            std::fill(coverage_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + bounds_.x0,
+                      coverage_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + bounds_.x1, 0.0f);
+        }
+    } else {
+        width_ = width;
+        height_ = height;
+        const auto size = static_cast<std::size_t>(width_) * height_;
+        // Two spare cells: an edge at the right border writes one pixel past it.
+        accumulation_.assign(size + 2, 0.0f);
+        coverage_.assign(size, 0.0f);
+    }
     bounds_ = {};
     minX_ = minY_ = 1e300;
     maxX_ = maxY_ = -1e300;
@@ -108,6 +119,16 @@ void CoverageMask::resolve() {
     }
 }
 
+void CoverageMask::copyCoverage(const CoverageMask& other) {
+    reset(other.width_, other.height_);
+    bounds_ = other.bounds_;
+    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+        const auto row = static_cast<std::ptrdiff_t>(y) * width_;
+        std::copy(other.coverage_.begin() + row + bounds_.x0, other.coverage_.begin() + row + bounds_.x1,
+                  coverage_.begin() + row + bounds_.x0);
+    }
+}
+
 void CoverageMask::scale(float factor) {
     for (int y = bounds_.y0; y < bounds_.y1; ++y) {
         float* row = coverage_.data() + static_cast<std::size_t>(y) * width_;
@@ -135,6 +156,62 @@ BoxSizes boxSizesForGauss(double sigma) {
     return sizes;
 }
 
+namespace {
+
+// The three vertical box passes over a w × h block whose rows lie `stride`
+// floats apart, between the block and a w × h work area, with running sums
+// of whole rows so that the inner loops run along rows.
+void verticalPasses(float* block, int stride, int w, int h, const BoxSizes& sizes, float* work, float* columnSums) {
+    auto row = [&](bool inBlock, int y) -> float* {
+        return inBlock ? block + static_cast<std::size_t>(y) * stride : work + static_cast<std::size_t>(y) * w;
+    };
+    bool inBlock = true;
+    for (int pass = 0; pass < 3; ++pass) {
+        const int r = sizes.radius[pass];
+        if (r == 0) continue;
+        const float inverse = 1.0f / static_cast<float>(2 * r + 1);
+        std::fill(columnSums, columnSums + w, 0.0f);
+        for (int k = 0; k < std::min(r, h); ++k) {
+            const float* in = row(inBlock, k);
+            for (int x = 0; x < w; ++x) columnSums[x] += in[x];
+        }
+        for (int y = 0; y < h; ++y) {
+            if (y + r < h) {
+                const float* in = row(inBlock, y + r);
+                for (int x = 0; x < w; ++x) columnSums[x] += in[x];
+            }
+            float* out = row(!inBlock, y);
+            for (int x = 0; x < w; ++x) out[x] = columnSums[x] * inverse;
+            if (y - r >= 0) {
+                const float* in = row(inBlock, y - r);
+                for (int x = 0; x < w; ++x) columnSums[x] -= in[x];
+            }
+        }
+        inBlock = !inBlock;
+    }
+    if (!inBlock) {
+        for (int y = 0; y < h; ++y) std::copy(row(false, y), row(false, y) + w, row(true, y));
+    }
+}
+
+// Copies a w × h block (rows `fromStride` apart) into its transpose (rows
+// `toStride` apart), in tiles that stay in the cache.
+void transpose(const float* from, int fromStride, float* to, int toStride, int w, int h) {
+    constexpr int tile = 16;
+    for (int y0 = 0; y0 < h; y0 += tile) {
+        for (int x0 = 0; x0 < w; x0 += tile) {
+            const int y1 = std::min(h, y0 + tile), x1 = std::min(w, x0 + tile);
+            for (int y = y0; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) {
+                    to[static_cast<std::size_t>(x) * toStride + y] = from[static_cast<std::size_t>(y) * fromStride + x];
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
 PixelBox boxBlur(float* plane, int width, int height, PixelBox box, const BoxSizes& sizes,
                  std::vector<float>& scratch) {
     const int reach = sizes.reach();
@@ -143,64 +220,20 @@ PixelBox boxBlur(float* plane, int width, int height, PixelBox box, const BoxSiz
                          std::min(height, box.y1 + reach)};
     const int w = grown.x1 - grown.x0;
     const int h = grown.y1 - grown.y0;
-    const int maxRadius = std::max({sizes.radius[0], sizes.radius[1], sizes.radius[2]});
-    scratch.resize(static_cast<std::size_t>(w) * h + static_cast<std::size_t>(w + 2 * maxRadius + 2));
-    float* rowBuffer = scratch.data() + static_cast<std::size_t>(w) * h;
+    const std::size_t area = static_cast<std::size_t>(w) * h;
+    // Work areas: the transposed block, a second block for the passes, and
+    // the running column sums.
+    scratch.resize(2 * area + static_cast<std::size_t>(std::max(w, h)));
+    float* transposed = scratch.data();
+    float* work = scratch.data() + area;
+    float* columnSums = scratch.data() + 2 * area;
+    float* block = plane + static_cast<std::size_t>(grown.y0) * width + grown.x0;
 
-    // Horizontal passes, row by row, with a running sum over a zero-padded copy.
-    for (int y = grown.y0; y < grown.y1; ++y) {
-        float* row = plane + static_cast<std::size_t>(y) * width + grown.x0;
-        for (int pass = 0; pass < 3; ++pass) {
-            const int r = sizes.radius[pass];
-            if (r == 0) continue;
-            const float inverse = 1.0f / static_cast<float>(2 * r + 1);
-            std::fill(rowBuffer, rowBuffer + r, 0.0f);
-            std::copy(row, row + w, rowBuffer + r);
-            std::fill(rowBuffer + r + w, rowBuffer + 2 * r + w + 1, 0.0f);
-            float sum = 0;
-            for (int k = 0; k < 2 * r; ++k) sum += rowBuffer[k];
-            for (int x = 0; x < w; ++x) {
-                sum += rowBuffer[x + 2 * r];
-                row[x] = sum * inverse;
-                sum -= rowBuffer[x];
-            }
-        }
-    }
-
-    // Vertical passes: running sums of whole rows, between the plane and the
-    // scratch area, so that the inner loops run along rows.
-    float* columnSums = rowBuffer;
-    auto source = [&](bool fromPlane, int y) -> float* {
-        return fromPlane ? plane + static_cast<std::size_t>(y + grown.y0) * width + grown.x0
-                         : scratch.data() + static_cast<std::size_t>(y) * w;
-    };
-    bool inPlane = true;
-    for (int pass = 0; pass < 3; ++pass) {
-        const int r = sizes.radius[pass];
-        if (r == 0) continue;
-        const float inverse = 1.0f / static_cast<float>(2 * r + 1);
-        std::fill(columnSums, columnSums + w, 0.0f);
-        for (int k = 0; k < std::min(r, h); ++k) {
-            const float* in = source(inPlane, k);
-            for (int x = 0; x < w; ++x) columnSums[x] += in[x];
-        }
-        for (int y = 0; y < h; ++y) {
-            if (y + r < h) {
-                const float* in = source(inPlane, y + r);
-                for (int x = 0; x < w; ++x) columnSums[x] += in[x];
-            }
-            float* out = source(!inPlane, y);
-            for (int x = 0; x < w; ++x) out[x] = columnSums[x] * inverse;
-            if (y - r >= 0) {
-                const float* in = source(inPlane, y - r);
-                for (int x = 0; x < w; ++x) columnSums[x] -= in[x];
-            }
-        }
-        inPlane = !inPlane;
-    }
-    if (!inPlane) {
-        for (int y = 0; y < h; ++y) std::copy(source(false, y), source(false, y) + w, source(true, y));
-    }
+    // Horizontal passes: vertical ones over the transposed block.
+    transpose(block, width, transposed, h, w, h);
+    verticalPasses(transposed, h, h, w, sizes, work, columnSums);
+    transpose(transposed, h, block, width, h, w);
+    verticalPasses(block, width, w, h, sizes, work, columnSums);
     return grown;
 }
 

@@ -21,6 +21,7 @@ struct PixelBox {
 // coverage. Polygons drawn in the same direction add up to their union.
 class CoverageMask {
 public:
+    // Makes the mask width × height and empty.
     void reset(int width, int height);
     int width() const { return width_; }
     int height() const { return height_; }
@@ -37,6 +38,8 @@ public:
     PixelBox bounds() const { return bounds_; }
     float at(int x, int y) const { return coverage_[static_cast<std::size_t>(y) * width_ + x]; }
 
+    // Makes this mask a copy of the other's coverage.
+    void copyCoverage(const CoverageMask& other);
     // Multiplies every covered pixel by a factor.
     void scale(float factor);
     // Blurs the coverage (three box passes each way, ≈ a Gaussian of the

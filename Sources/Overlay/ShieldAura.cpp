@@ -28,8 +28,9 @@ std::array<Point, ringSegments + 1> ringOutline(const SpectralRing& ring, Point 
     // Phases reduced to one turn first: at wall-clock times the sines would
     // otherwise take the library's slow path for huge arguments.
     const double twoPi = 2 * std::numbers::pi;
-    const double phase = std::fabs(ring.phase) < twoPi ? ring.phase : std::fmod(ring.phase, twoPi);
-    const double backPhase = std::fabs(0.72 * ring.phase) < twoPi ? 0.72 * ring.phase : std::fmod(0.72 * ring.phase, twoPi);
+    auto oneTurn = [twoPi](double angle) { return std::fabs(angle) < twoPi ? angle : std::fmod(angle, twoPi); };
+    const double phase = oneTurn(ring.phase);
+    const double backPhase = oneTurn(0.72 * ring.phase);
     for (int i = 0; i <= ringSegments; ++i) {
         const double theta = i * 2 * std::numbers::pi / ringSegments;
         const double r = ring.radius + ring.amplitude * std::sin(ring.lobes * theta + phase) +

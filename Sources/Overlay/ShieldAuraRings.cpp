@@ -86,7 +86,7 @@ void ShieldAuraRings::draw(AuraLayer& layer, Point centre, double scale, shieldA
         if (style.shadowColor.alpha > 0) {
             // The shadow is a blurred, tinted copy of the ring as it is drawn
             // (with its opacity and, for a gradient, the gradient's own alpha).
-            shadow_ = mask_;
+            shadow_.copyCoverage(mask_);
             if (style.paint == RingPaint::highlightGradient) {
                 layer.multiplyByGradientAlpha(shadow_, highlightGradientStops, centre, turn);
             }
