@@ -225,17 +225,22 @@ void AuraLayer::writeTo(QImage& image) const {
         image = QImage(width_, height_, QImage::Format_ARGB32_Premultiplied);
     }
     image.fill(Qt::transparent);
-    auto byte = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    // Signed conversions, which the vector unit has; clamping the colour to
+    // at most its alpha keeps the result a valid premultiplied pixel.
+    auto byte = [](float v) { return static_cast<int32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     for (int y = bounds_.y0; y < bounds_.y1; ++y) {
-        auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        auto* __restrict out = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        const float* __restrict r = r_.data() + index(0, y);
+        const float* __restrict g = g_.data() + index(0, y);
+        const float* __restrict b = b_.data() + index(0, y);
+        const float* __restrict a = a_.data() + index(0, y);
         for (int x = bounds_.x0; x < bounds_.x1; ++x) {
-            const std::size_t p = index(x, y);
-            const uint32_t a = byte(a_[p]);
-            // Premultiplied colour never exceeds its alpha.
-            const uint32_t r = std::min(a, byte(r_[p]));
-            const uint32_t g = std::min(a, byte(g_[p]));
-            const uint32_t b = std::min(a, byte(b_[p]));
-            out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            const int32_t alpha = byte(a[x]);
+            const int32_t red = std::min(alpha, byte(r[x]));
+            const int32_t green = std::min(alpha, byte(g[x]));
+            const int32_t blue = std::min(alpha, byte(b[x]));
+            out[x] = (static_cast<uint32_t>(alpha) << 24) | (static_cast<uint32_t>(red) << 16) |
+                     (static_cast<uint32_t>(green) << 8) | static_cast<uint32_t>(blue);
         }
     }
 }
