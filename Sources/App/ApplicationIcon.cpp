@@ -1,9 +1,9 @@
 #include "App/ApplicationIcon.hpp"
 
-#include <QString>
+#include "Assets/WraithlyAssets.hpp"
 
 namespace wraithly {
 
-QImage applicationIcon() { return QImage(QString::fromLatin1(applicationIconPath)); }
+QImage applicationIcon() { return assetImage(QStringLiteral("AppIcon-256")); }
 
 }  // namespace wraithly

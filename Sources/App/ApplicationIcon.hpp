@@ -4,11 +4,8 @@
 
 namespace wraithly {
 
-// Where the application's icon lives among the program's resources.
-inline constexpr const char* applicationIconPath = ":/Wraithly/AppIcon.png";
-
-// The application's icon; a null image when the resources lack it, which the
-// panels draw as nothing.
+// The application's icon at its largest size; a null image when the resources
+// lack it, which the panels draw as nothing.
 QImage applicationIcon();
 
 }  // namespace wraithly

@@ -1,0 +1,248 @@
+#include "Overlay/AuraLayer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <numbers>
+
+namespace wraithly {
+
+namespace {
+
+using shieldAura::Color;
+
+// A gradient read at 1024 evenly spaced fractions of the turn, premultiplied.
+struct GradientTable {
+    static constexpr int size = 1024;
+    std::array<float, size> r, g, b, a;
+
+    explicit GradientTable(const std::array<Color, 6>& stops) {
+        for (int i = 0; i < size; ++i) {
+            const Color c = shieldAura::gradientColorAt(stops, (i + 0.5) / size);
+            r[i] = static_cast<float>(c.red);
+            g[i] = static_cast<float>(c.green);
+            b[i] = static_cast<float>(c.blue);
+            a[i] = static_cast<float>(c.alpha);
+        }
+    }
+};
+
+const GradientTable& tableFor(const std::array<Color, 6>& stops) {
+    // The two gradients of the aura are built once; any other is built each time.
+    static const GradientTable spectral(shieldAura::spectralGradientStops);
+    static const GradientTable highlight(shieldAura::highlightGradientStops);
+    if (&stops == &shieldAura::spectralGradientStops) return spectral;
+    if (&stops == &shieldAura::highlightGradientStops) return highlight;
+    thread_local std::unique_ptr<GradientTable> other;
+    other = std::make_unique<GradientTable>(stops);
+    return *other;
+}
+
+// atan2 within about 1e-5 radians (a polynomial for atan on [0, 1], with
+// the octant folded in), far cheaper than the library's.
+inline float fastAtan2(float y, float x) {
+    const float ax = std::fabs(x), ay = std::fabs(y);
+    const float big = std::max(ax, ay);
+    const float small = std::min(ax, ay);
+    const float q = big > 0 ? small / big : 0.0f;
+    const float s = q * q;
+    float angle =
+        q * (0.99997726f +
+             s * (-0.33262347f + s * (0.19354346f + s * (-0.11643287f + s * (0.05265332f + s * -0.01172120f)))));
+    if (ay > ax) angle = 1.57079637f - angle;
+    if (x < 0) angle = 3.14159274f - angle;
+    return y < 0 ? -angle : angle;
+}
+
+// The table offset of a gradient turned by the given angle, in [0, size).
+int turnOffset(double rotationDegrees) {
+    double offset = std::fmod(-rotationDegrees / 360.0, 1.0);
+    if (offset < 0) offset += 1;
+    return static_cast<int>(offset * GradientTable::size) % GradientTable::size;
+}
+
+PixelBox unite(PixelBox a, PixelBox b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+}  // namespace
+
+const std::vector<uint16_t>& AuraLayer::anglesAbout(shieldAura::Point centre) {
+    const auto size = static_cast<std::size_t>(width_) * height_;
+    if (angles_.size() == size && anglesCentre_ == centre) return angles_;
+    angles_.resize(size);
+    anglesCentre_ = centre;
+    constexpr float entriesPerRadian = static_cast<float>(GradientTable::size / (2 * std::numbers::pi));
+    for (int y = 0; y < height_; ++y) {
+        const float dy = static_cast<float>(y + 0.5 - centre.y);
+        for (int x = 0; x < width_; ++x) {
+            const float dx = static_cast<float>(x + 0.5 - centre.x);
+            float e = fastAtan2(dy, dx) * entriesPerRadian;
+            if (e < 0) e += GradientTable::size;
+            angles_[index(x, y)] = static_cast<uint16_t>(static_cast<int>(e) % GradientTable::size);
+        }
+    }
+    return angles_;
+}
+
+void AuraLayer::reset(int width, int height) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    const auto size = static_cast<std::size_t>(width_) * height_;
+    for (auto* plane : {&r_, &g_, &b_, &a_}) plane->assign(size, 0.0f);
+    bounds_ = {};
+}
+
+void AuraLayer::clear() {
+    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+        for (auto* plane : {&r_, &g_, &b_, &a_}) {
+            std::fill(plane->begin() + index(bounds_.x0, y), plane->begin() + index(bounds_.x1, y), 0.0f);
+        }
+    }
+    bounds_ = {};
+}
+
+void AuraLayer::include(PixelBox box) { bounds_ = unite(bounds_, box); }
+
+void AuraLayer::over(const CoverageMask& mask, Color color) {
+    const PixelBox box = mask.bounds();
+    if (box.empty() || mask.width() != width_ || mask.height() != height_) return;
+    include(box);
+    const float a = static_cast<float>(color.alpha);
+    const float r = static_cast<float>(color.red) * a;
+    const float g = static_cast<float>(color.green) * a;
+    const float b = static_cast<float>(color.blue) * a;
+    for (int y = box.y0; y < box.y1; ++y) {
+        const float* __restrict m = mask.plane() + index(0, y);
+        float* __restrict pr = r_.data() + index(0, y);
+        float* __restrict pg = g_.data() + index(0, y);
+        float* __restrict pb = b_.data() + index(0, y);
+        float* __restrict pa = a_.data() + index(0, y);
+        for (int x = box.x0; x < box.x1; ++x) {
+            const float keep = 1 - a * m[x];
+            pr[x] = r * m[x] + pr[x] * keep;
+            pg[x] = g * m[x] + pg[x] * keep;
+            pb[x] = b * m[x] + pb[x] * keep;
+            pa[x] = a * m[x] + pa[x] * keep;
+        }
+    }
+}
+
+void AuraLayer::overGradient(const CoverageMask& mask, const std::array<Color, 6>& stops, shieldAura::Point centre,
+                             double rotationDegrees, double opacity) {
+    const PixelBox box = mask.bounds();
+    if (box.empty() || mask.width() != width_ || mask.height() != height_) return;
+    include(box);
+    const GradientTable& table = tableFor(stops);
+    const int start = turnOffset(rotationDegrees);
+    const std::vector<uint16_t>& angles = anglesAbout(centre);
+    const float o = static_cast<float>(opacity);
+    constexpr int wrap = GradientTable::size - 1;
+    for (int y = box.y0; y < box.y1; ++y) {
+        const float* m = mask.plane() + index(0, y);
+        const uint16_t* angle = angles.data() + index(0, y);
+        for (int x = box.x0; x < box.x1; ++x) {
+            if (m[x] <= 0) continue;
+            const int i = (angle[x] + start) & wrap;
+            const float coverage = m[x] * o;
+            const float keep = 1 - table.a[i] * coverage;
+            const std::size_t p = index(x, y);
+            r_[p] = table.r[i] * coverage + r_[p] * keep;
+            g_[p] = table.g[i] * coverage + g_[p] * keep;
+            b_[p] = table.b[i] * coverage + b_[p] * keep;
+            a_[p] = table.a[i] * coverage + a_[p] * keep;
+        }
+    }
+}
+
+void AuraLayer::multiplyByGradientAlpha(CoverageMask& mask, const std::array<Color, 6>& stops,
+                                        shieldAura::Point centre, double rotationDegrees) {
+    const PixelBox box = mask.bounds();
+    if (box.empty() || mask.width() != width_ || mask.height() != height_) return;
+    const GradientTable& table = tableFor(stops);
+    const int start = turnOffset(rotationDegrees);
+    const std::vector<uint16_t>& angles = anglesAbout(centre);
+    constexpr int wrap = GradientTable::size - 1;
+    for (int y = box.y0; y < box.y1; ++y) {
+        float* m = mask.plane() + static_cast<std::size_t>(y) * mask.width();
+        const uint16_t* angle = angles.data() + index(0, y);
+        for (int x = box.x0; x < box.x1; ++x) m[x] *= table.a[(angle[x] + start) & wrap];
+    }
+}
+
+void AuraLayer::plus(const AuraLayer& other) {
+    if (other.width_ != width_ || other.height_ != height_) return;
+    const PixelBox box = other.bounds_;
+    include(box);
+    for (int y = box.y0; y < box.y1; ++y) {
+        const std::size_t row = index(0, y);
+        const std::pair<float*, const float*> planes[] = {{r_.data() + row, other.r_.data() + row},
+                                                          {g_.data() + row, other.g_.data() + row},
+                                                          {b_.data() + row, other.b_.data() + row},
+                                                          {a_.data() + row, other.a_.data() + row}};
+        for (const auto& [to, from] : planes) {
+            float* __restrict target = to;
+            const float* __restrict source = from;
+            for (int x = box.x0; x < box.x1; ++x) target[x] = std::min(1.0f, target[x] + source[x]);
+        }
+    }
+}
+
+void AuraLayer::plusPixel(int x, int y, Color color, float coverage) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || !(coverage > 0)) return;
+    include({x, y, x + 1, y + 1});
+    const float a = static_cast<float>(color.alpha) * coverage;
+    const std::size_t p = index(x, y);
+    r_[p] = std::min(1.0f, r_[p] + static_cast<float>(color.red) * a);
+    g_[p] = std::min(1.0f, g_[p] + static_cast<float>(color.green) * a);
+    b_[p] = std::min(1.0f, b_[p] + static_cast<float>(color.blue) * a);
+    a_[p] = std::min(1.0f, a_[p] + a);
+}
+
+void AuraLayer::overPixel(int x, int y, float r, float g, float b, float a) {
+    const std::size_t p = index(x, y);
+    const float keep = 1 - a;
+    r_[p] = r + r_[p] * keep;
+    g_[p] = g + g_[p] * keep;
+    b_[p] = b + b_[p] * keep;
+    a_[p] = a + a_[p] * keep;
+}
+
+void AuraLayer::blur(double sigma) {
+    if (bounds_.empty()) return;
+    PixelBox grown = bounds_;
+    for (auto* plane : {&r_, &g_, &b_, &a_}) {
+        grown = blurPlane(plane->data(), width_, height_, bounds_, sigma, scratch_, half_);
+    }
+    bounds_ = grown;
+}
+
+void AuraLayer::writeTo(QImage& image) const {
+    if (image.width() != width_ || image.height() != height_ || image.format() != QImage::Format_ARGB32_Premultiplied) {
+        image = QImage(width_, height_, QImage::Format_ARGB32_Premultiplied);
+    }
+    image.fill(Qt::transparent);
+    // Signed conversions, which the vector unit has; clamping the colour to
+    // at most its alpha keeps the result a valid premultiplied pixel.
+    auto byte = [](float v) { return static_cast<int32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+        auto* __restrict out = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        const float* __restrict r = r_.data() + index(0, y);
+        const float* __restrict g = g_.data() + index(0, y);
+        const float* __restrict b = b_.data() + index(0, y);
+        const float* __restrict a = a_.data() + index(0, y);
+        for (int x = bounds_.x0; x < bounds_.x1; ++x) {
+            const int32_t alpha = byte(a[x]);
+            const int32_t red = std::min(alpha, byte(r[x]));
+            const int32_t green = std::min(alpha, byte(g[x]));
+            const int32_t blue = std::min(alpha, byte(b[x]));
+            out[x] = (static_cast<uint32_t>(alpha) << 24) | (static_cast<uint32_t>(red) << 16) |
+                     (static_cast<uint32_t>(green) << 8) | static_cast<uint32_t>(blue);
+        }
+    }
+}
+
+}  // namespace wraithly

@@ -1,0 +1,295 @@
+#include "Overlay/CoverageMask.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wraithly {
+
+void CoverageMask::reset(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_ && !coverage_.empty()) {
+        // Same size: only the pixels that were drawn need clearing (the
+        // accumulation is cleared as it is resolved).
+        for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+            std::fill(coverage_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + bounds_.x0,
+                      coverage_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + bounds_.x1, 0.0f);
+        }
+    } else {
+        width_ = width;
+        height_ = height;
+        const auto size = static_cast<std::size_t>(width_) * height_;
+        // Two spare cells: an edge at the right border writes one pixel past it.
+        accumulation_.assign(size + 2, 0.0f);
+        coverage_.assign(size, 0.0f);
+    }
+    bounds_ = {};
+    minX_ = minY_ = 1e300;
+    maxX_ = maxY_ = -1e300;
+}
+
+void CoverageMask::addPolygon(std::span<const shieldAura::Point> points) {
+    if (points.size() < 3 || width_ < 2 || height_ < 1) return;
+    auto clampPoint = [this](shieldAura::Point p) {
+        // Points outside the image are pulled onto its edge; coordinates that
+        // are not numbers become 0.
+        auto fix = [](double v, double hi) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, hi); };
+        return shieldAura::Point{fix(p.x, width_ - 1.0), fix(p.y, static_cast<double>(height_))};
+    };
+    shieldAura::Point previous = clampPoint(points.back());
+    for (const auto& raw : points) {
+        const auto p = clampPoint(raw);
+        addLine(previous, p);
+        minX_ = std::min(minX_, p.x);
+        maxX_ = std::max(maxX_, p.x);
+        minY_ = std::min(minY_, p.y);
+        maxY_ = std::max(maxY_, p.y);
+        previous = p;
+    }
+}
+
+// The accumulation step of an exact-area scanline rasteriser: for each pixel
+// row the edge crosses, the signed height it spans is spread over the pixels
+// under it by the area to their right.
+void CoverageMask::addLine(shieldAura::Point a, shieldAura::Point b) {
+    if (a.y == b.y) return;
+    float direction = 1;
+    if (a.y > b.y) {
+        std::swap(a, b);
+        direction = -1;
+    }
+    const double dxdy = (b.x - a.x) / (b.y - a.y);
+    double x = a.x;
+    const int yStart = static_cast<int>(a.y);
+    const int yEnd = std::min(height_, static_cast<int>(std::ceil(b.y)));
+    float* cells = accumulation_.data();
+    for (int y = yStart; y < yEnd; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * width_;
+        const double dy = std::min(y + 1.0, b.y) - std::max(static_cast<double>(y), a.y);
+        const double xNext = x + dxdy * dy;
+        const float d = static_cast<float>(dy) * direction;
+        const double left = std::min(x, xNext);
+        const double right = std::max(x, xNext);
+        const double leftFloor = std::floor(left);
+        const int leftIndex = static_cast<int>(leftFloor);
+        const double rightCeil = std::ceil(right);
+        const int rightIndex = static_cast<int>(rightCeil);
+        if (rightIndex <= leftIndex + 1) {
+            const float middle = static_cast<float>(0.5 * (x + xNext) - leftFloor);
+            cells[row + leftIndex] += d - d * middle;
+            cells[row + leftIndex + 1] += d * middle;
+        } else {
+            const double s = 1 / (right - left);
+            const double leftFraction = left - leftFloor;
+            const double a0 = 0.5 * s * (1 - leftFraction) * (1 - leftFraction);
+            const double rightFraction = right - rightCeil + 1;
+            const double am = 0.5 * s * rightFraction * rightFraction;
+            cells[row + leftIndex] += static_cast<float>(d * a0);
+            if (rightIndex == leftIndex + 2) {
+                cells[row + leftIndex + 1] += static_cast<float>(d * (1 - a0 - am));
+            } else {
+                const double a1 = s * (1.5 - leftFraction);
+                cells[row + leftIndex + 1] += static_cast<float>(d * (a1 - a0));
+                for (int xi = leftIndex + 2; xi < rightIndex - 1; ++xi) cells[row + xi] += static_cast<float>(d * s);
+                const double a2 = a1 + (rightIndex - leftIndex - 3) * s;
+                cells[row + rightIndex - 1] += static_cast<float>(d * (1 - a2 - am));
+            }
+            cells[row + rightIndex] += static_cast<float>(d * am);
+        }
+        x = xNext;
+    }
+}
+
+void CoverageMask::resolve() {
+    if (minX_ > maxX_) {
+        bounds_ = {};
+        return;
+    }
+    bounds_ = {std::max(0, static_cast<int>(std::floor(minX_))), std::max(0, static_cast<int>(std::floor(minY_))),
+               std::min(width_, static_cast<int>(std::ceil(maxX_)) + 2),
+               std::min(height_, static_cast<int>(std::ceil(maxY_)) + 1)};
+    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * width_;
+        float sum = 0;
+        for (int x = bounds_.x0; x < bounds_.x1; ++x) {
+            sum += accumulation_[row + x];
+            accumulation_[row + x] = 0;
+            coverage_[row + x] = std::min(1.0f, std::fabs(sum));
+        }
+    }
+}
+
+void CoverageMask::copyCoverage(const CoverageMask& other) {
+    reset(other.width_, other.height_);
+    bounds_ = other.bounds_;
+    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+        const auto row = static_cast<std::ptrdiff_t>(y) * width_;
+        std::copy(other.coverage_.begin() + row + bounds_.x0, other.coverage_.begin() + row + bounds_.x1,
+                  coverage_.begin() + row + bounds_.x0);
+    }
+}
+
+void CoverageMask::scale(float factor) {
+    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+        float* row = coverage_.data() + static_cast<std::size_t>(y) * width_;
+        for (int x = bounds_.x0; x < bounds_.x1; ++x) row[x] *= factor;
+    }
+}
+
+void CoverageMask::blur(double sigma) {
+    if (bounds_.empty()) return;
+    bounds_ = blurPlane(coverage_.data(), width_, height_, bounds_, sigma, scratch_, half_);
+}
+
+BoxSizes boxSizesForGauss(double sigma) {
+    BoxSizes sizes;
+    if (!(sigma > 0.3)) return sizes;
+    // Widths wl and wl + 2 around the ideal width, m of them the smaller, so
+    // that the three passes together have the Gaussian's variance.
+    const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int lower = static_cast<int>(std::floor(ideal));
+    if (lower % 2 == 0) --lower;
+    const int upper = lower + 2;
+    const double m = (12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4);
+    const int smaller = static_cast<int>(std::lround(m));
+    for (int i = 0; i < 3; ++i) sizes.radius[i] = ((i < smaller ? lower : upper) - 1) / 2;
+    return sizes;
+}
+
+namespace {
+
+// The three vertical box passes over a w × h block whose rows lie `stride`
+// floats apart, between the block and a w × h work area, with running sums
+// of whole rows so that the inner loops run along rows.
+void verticalPasses(float* block, int stride, int w, int h, const BoxSizes& sizes, float* work, float* columnSums) {
+    auto row = [&](bool inBlock, int y) -> float* {
+        return inBlock ? block + static_cast<std::size_t>(y) * stride : work + static_cast<std::size_t>(y) * w;
+    };
+    bool inBlock = true;
+    for (int pass = 0; pass < 3; ++pass) {
+        const int r = sizes.radius[pass];
+        if (r == 0) continue;
+        const float inverse = 1.0f / static_cast<float>(2 * r + 1);
+        std::fill(columnSums, columnSums + w, 0.0f);
+        for (int k = 0; k < std::min(r, h); ++k) {
+            const float* in = row(inBlock, k);
+            for (int x = 0; x < w; ++x) columnSums[x] += in[x];
+        }
+        for (int y = 0; y < h; ++y) {
+            if (y + r < h) {
+                const float* in = row(inBlock, y + r);
+                for (int x = 0; x < w; ++x) columnSums[x] += in[x];
+            }
+            float* out = row(!inBlock, y);
+            for (int x = 0; x < w; ++x) out[x] = columnSums[x] * inverse;
+            if (y - r >= 0) {
+                const float* in = row(inBlock, y - r);
+                for (int x = 0; x < w; ++x) columnSums[x] -= in[x];
+            }
+        }
+        inBlock = !inBlock;
+    }
+    if (!inBlock) {
+        for (int y = 0; y < h; ++y) std::copy(row(false, y), row(false, y) + w, row(true, y));
+    }
+}
+
+// Copies a w × h block (rows `fromStride` apart) into its transpose (rows
+// `toStride` apart), in tiles that stay in the cache.
+void transpose(const float* from, int fromStride, float* to, int toStride, int w, int h) {
+    constexpr int tile = 16;
+    for (int y0 = 0; y0 < h; y0 += tile) {
+        for (int x0 = 0; x0 < w; x0 += tile) {
+            const int y1 = std::min(h, y0 + tile), x1 = std::min(w, x0 + tile);
+            for (int y = y0; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) {
+                    to[static_cast<std::size_t>(x) * toStride + y] = from[static_cast<std::size_t>(y) * fromStride + x];
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+PixelBox boxBlur(float* plane, int width, int height, PixelBox box, const BoxSizes& sizes,
+                 std::vector<float>& scratch) {
+    const int reach = sizes.reach();
+    if (reach == 0 || box.empty()) return box;
+    const PixelBox grown{std::max(0, box.x0 - reach), std::max(0, box.y0 - reach), std::min(width, box.x1 + reach),
+                         std::min(height, box.y1 + reach)};
+    const int w = grown.x1 - grown.x0;
+    const int h = grown.y1 - grown.y0;
+    const std::size_t area = static_cast<std::size_t>(w) * h;
+    // Work areas: the transposed block, a second block for the passes, and
+    // the running column sums.
+    scratch.resize(2 * area + static_cast<std::size_t>(std::max(w, h)));
+    float* transposed = scratch.data();
+    float* work = scratch.data() + area;
+    float* columnSums = scratch.data() + 2 * area;
+    float* block = plane + static_cast<std::size_t>(grown.y0) * width + grown.x0;
+
+    // Horizontal passes: vertical ones over the transposed block.
+    transpose(block, width, transposed, h, w, h);
+    verticalPasses(transposed, h, h, w, sizes, work, columnSums);
+    transpose(transposed, h, block, width, h, w);
+    verticalPasses(block, width, w, h, sizes, work, columnSums);
+    return grown;
+}
+
+PixelBox blurPlane(float* plane, int width, int height, PixelBox box, double sigma, std::vector<float>& scratch,
+                   std::vector<float>& half) {
+    if (box.empty()) return box;
+    if (!(sigma >= 2)) return boxBlur(plane, width, height, box, boxSizesForGauss(sigma), scratch);
+
+    const BoxSizes sizes = boxSizesForGauss(sigma / 2);
+    // The half-resolution picture covers the box grown by the blur's reach,
+    // aligned to even pixels.
+    const int reach = 2 * sizes.reach() + 2;
+    const int x0 = std::max(0, box.x0 - reach) & ~1;
+    const int y0 = std::max(0, box.y0 - reach) & ~1;
+    const int x1 = std::min(width, box.x1 + reach);
+    const int y1 = std::min(height, box.y1 + reach);
+    const int hw = (x1 - x0 + 1) / 2;
+    const int hh = (y1 - y0 + 1) / 2;
+    half.assign(static_cast<std::size_t>(hw) * hh, 0.0f);
+    // Outside `box` the plane is zero, so whole pairs from x0 can be summed.
+    const int pairs = (box.x1 - x0) / 2;
+    for (int y = box.y0; y < box.y1; ++y) {
+        const float* row = plane + static_cast<std::size_t>(y) * width + x0;
+        float* out = half.data() + static_cast<std::size_t>((y - y0) / 2) * hw;
+        for (int i = 0; i < pairs; ++i) out[i] += (row[2 * i] + row[2 * i + 1]) * 0.25f;
+        if (x0 + 2 * pairs < box.x1) out[pairs] += row[2 * pairs] * 0.25f;
+    }
+    const PixelBox halfBox{(box.x0 - x0) / 2, (box.y0 - y0) / 2, (box.x1 - x0 + 1) / 2, (box.y1 - y0 + 1) / 2};
+    boxBlur(half.data(), hw, hh, halfBox, sizes, scratch);
+
+    // Back to full resolution: each pixel is the bilinear mix of the four
+    // nearest half-resolution pixels. Full pixel x (from x0) lies at half
+    // position x / 2 − 0.25: an even pixel mixes its own half pixel with the
+    // one before (weights 3/4, 1/4), an odd one with the one after.
+    const int fullWidth = x1 - x0;
+    thread_local std::vector<float> wide;
+    wide.resize(static_cast<std::size_t>(fullWidth) * hh);
+    for (int iy = 0; iy < hh; ++iy) {
+        const float* halfRow = half.data() + static_cast<std::size_t>(iy) * hw;
+        float* fullRow = wide.data() + static_cast<std::size_t>(iy) * fullWidth;
+        for (int i = 0; i < fullWidth; ++i) {
+            const int ix = i / 2;
+            const int neighbour = (i % 2 == 0) ? std::max(ix - 1, 0) : std::min(ix + 1, hw - 1);
+            fullRow[i] = 0.75f * halfRow[ix] + 0.25f * halfRow[neighbour];
+        }
+    }
+    for (int y = y0; y < y1; ++y) {
+        const int j = y - y0;
+        const int iy = j / 2;
+        const int neighbour = (j % 2 == 0) ? std::max(iy - 1, 0) : std::min(iy + 1, hh - 1);
+        const float* upper = wide.data() + static_cast<std::size_t>(iy) * fullWidth;
+        const float* lower = wide.data() + static_cast<std::size_t>(neighbour) * fullWidth;
+        float* out = plane + static_cast<std::size_t>(y) * width + x0;
+        for (int i = 0; i < fullWidth; ++i) out[i] = 0.75f * upper[i] + 0.25f * lower[i];
+    }
+    return {x0, y0, x1, y1};
+}
+
+}  // namespace wraithly

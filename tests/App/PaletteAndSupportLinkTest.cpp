@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+
+#include "App/Palette.hpp"
+#include "App/SupportLink.hpp"
+#include "Clients/SupportURL.hpp"
+
+using namespace wraithly;
+
+namespace {
+
+TEST(Palette, FiveColoursWithTheirEightBitValues) {
+    const struct {
+        QColor colour;
+        int red, green, blue;
+    } cases[] = {
+        {Palette::night(), 22, 8, 34},     {Palette::purple(), 48, 18, 72},
+        {Palette::green(), 112, 255, 24},  {Palette::orange(), 255, 133, 0},
+        {Palette::ghostWhite(), 247, 247, 242},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.colour.spec(), QColor::Rgb);
+        EXPECT_EQ(c.colour.red(), c.red);
+        EXPECT_EQ(c.colour.green(), c.green);
+        EXPECT_EQ(c.colour.blue(), c.blue);
+        EXPECT_EQ(c.colour.alpha(), 255);
+    }
+    EXPECT_DOUBLE_EQ(Palette::orange().redF(), 1.0);
+    EXPECT_NEAR(Palette::orange().greenF(), 133 / 255.0, 1e-6);
+    EXPECT_EQ(Palette::orange().blueF(), 0);
+    EXPECT_EQ(Palette::orange(), Palette::orange());
+    EXPECT_EQ(Palette::ghostWhite().red(), Palette::ghostWhite().green());
+    EXPECT_LT(Palette::ghostWhite().blue(), Palette::ghostWhite().green());
+}
+
+TEST(SupportLink, OneAddressForTheShellAndTheGameCore) {
+    const QUrl& link = supportLink();
+    EXPECT_EQ(&link, &supportLink());
+    EXPECT_TRUE(link.isValid());
+    EXPECT_EQ(link.scheme(), "https");
+    EXPECT_TRUE(link.host().endsWith(".invalid"));
+    EXPECT_EQ(link.fileName() + "#" + link.fragment(), "wraithly.html#support");
+    EXPECT_EQ(link.toString().toStdString(), supportURL().string());
+}
+
+}  // namespace
