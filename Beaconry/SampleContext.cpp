@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <limits>
 
-#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QPalette>
 #include <QRect>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
@@ -38,21 +40,15 @@ std::optional<QByteArray> osReleaseValue(const QByteArray& osRelease, const QByt
     return std::nullopt;
 }
 
-// The application object, when it is a GUI application. The library does not
-// link the GUI module, so it reads the screen through Qt's meta-object system.
-QObject* guiApplication() {
-    QObject* app = QCoreApplication::instance();
-    return app && app->inherits("QGuiApplication") ? app : nullptr;
-}
+// The application object, when it is a GUI application (a tool without one has
+// no screen and no appearance).
+QGuiApplication* guiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()); }
 
-// The primary screen's frame. New windows open on it, and the focus window is
-// not reachable through the meta-object system.
-std::optional<QRect> primaryScreenGeometry(QObject* app) {
-    auto* screen = qvariant_cast<QObject*>(app->property("primaryScreen"));
+// The primary screen's frame. New windows open on it.
+std::optional<QRect> primaryScreenGeometry() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return std::nullopt;
-    const QVariant geometry = screen->property("geometry");
-    if (!geometry.isValid()) return std::nullopt;
-    return geometry.toRect();
+    return screen->geometry();
 }
 
 bool isDarkThemeName(const QString& name) {
@@ -129,6 +125,21 @@ std::optional<QString> hardwareModel(const QString& path) {
     return model;
 }
 
+std::optional<QString> preferredLanguage(const QLocale& locale) {
+    // The C and POSIX locales name no language; their messages are English.
+    if (locale.language() == QLocale::C) return QStringLiteral("en");
+    const QStringList languages = locale.uiLanguages();
+    if (languages.isEmpty() || languages.front().isEmpty()) return std::nullopt;
+    return languages.front();
+}
+
+std::optional<QString> paletteColorScheme() {
+    if (!guiApplication()) return std::nullopt;
+    const QPalette palette = QGuiApplication::palette();
+    if (!palette.isBrushSet(QPalette::Active, QPalette::Window)) return std::nullopt;
+    return QString::fromLatin1(palette.color(QPalette::Active, QPalette::Window).lightness() < 128 ? "dark" : "light");
+}
+
 std::optional<QString> desktopColorScheme() {
     const QString gtkTheme = qEnvironmentVariable("GTK_THEME");
     if (!gtkTheme.isEmpty()) return QString::fromLatin1(isDarkThemeName(gtkTheme) ? "dark" : "light");
@@ -166,9 +177,7 @@ AnalyticsDictionary sampleContext(const std::optional<QString>& appVersion, cons
     context.emplace(QStringLiteral("appBuild"), text(build.value_or(QStringLiteral("Unknown"))));
 
     const QLocale locale = QLocale::system();
-    if (const QStringList languages = locale.uiLanguages(); !languages.isEmpty() && !languages.front().isEmpty()) {
-        context.emplace(QStringLiteral("language"), text(languages.front()));
-    }
+    if (const auto language = preferredLanguage(locale)) context.emplace(QStringLiteral("language"), text(*language));
     if (locale.territory() != QLocale::AnyTerritory) {
         if (const QString region = QLocale::territoryToCode(locale.territory()); !region.isEmpty()) {
             context.emplace(QStringLiteral("region"), text(region));
@@ -183,9 +192,8 @@ AnalyticsDictionary sampleContext(const std::optional<QString>& appVersion, cons
         context.emplace(QStringLiteral("model"), text(*model));
     }
 
-    QObject* app = guiApplication();
-    if (app) {
-        if (const auto frame = primaryScreenGeometry(app)) {
+    if (guiApplication()) {
+        if (const auto frame = primaryScreenGeometry()) {
             // Qt gives the frame in whole device-independent pixels (points).
             const int width = frame->width();
             const int height = frame->height();
@@ -194,8 +202,13 @@ AnalyticsDictionary sampleContext(const std::optional<QString>& appVersion, cons
             context.emplace(QStringLiteral("orientation"),
                             text(QLatin1String(width < height ? "portrait" : "landscape")));
         }
-        // Without a desktop setting the application keeps Qt's default palette, which is light.
-        context.emplace(QStringLiteral("colorScheme"), text(desktopColorScheme().value_or(QStringLiteral("light"))));
+        // Qt's own fallback palette is light whatever the desktop looks like, so
+        // when neither the desktop nor the application says, the key is left out.
+        std::optional<QString> scheme = desktopColorScheme();
+        if (!scheme) scheme = paletteColorScheme();
+        if (scheme) {
+            context.emplace(QStringLiteral("colorScheme"), text(*scheme));
+        }
     }
 
     return context;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -29,7 +30,8 @@ inline constexpr char contextType[] = "desktop";
 // "osVersion", "appVersion", "bundleIdentifier", "appBuild", "language",
 // "region", "osName", "platform", "type", "model", "screenWidth",
 // "screenHeight", "orientation" and "colorScheme" (see the implementation for
-// when each is left out). Main thread only; never fails.
+// when each is left out; "colorScheme" comes from the desktop setting, else
+// the application palette, and is left out when neither tells). Main thread only; never fails.
 AnalyticsDictionary sampleContext(const std::optional<QString>& appVersion);
 AnalyticsDictionary sampleContext(const std::optional<QString>& appVersion, const ContextSources& sources);
 
@@ -44,6 +46,15 @@ QString osVersionFromOsRelease(const QByteArray& osRelease);
 // The text of a hardware-model file up to its first zero byte, invalid UTF-8
 // replaced, surrounding white space removed; none when unreadable or empty.
 std::optional<QString> hardwareModel(const QString& path);
+
+// The language code of the locale's first preferred language ("de-DE"), "en"
+// for the C and POSIX locales, none when the locale names no language.
+std::optional<QString> preferredLanguage(const QLocale& locale);
+
+// "dark" or "light" from the lightness of the window colour of the application
+// palette, when the application set one; none otherwise (also without a GUI
+// application).
+std::optional<QString> paletteColorScheme();
 
 // "dark" or "light" from the desktop's theme settings (GTK_THEME, the KDE
 // colour scheme on KDE, the GTK settings files), or none when no setting says.

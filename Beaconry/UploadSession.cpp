@@ -26,8 +26,8 @@ UploadSession::UploadSession(SessionConfiguration configuration)
 UploadSession::~UploadSession() {
     context_.reset();
     for (auto& [id, running] : running_) {
-        running.first->disconnect();
-        running.first->abort();
+        running.reply->disconnect();
+        running.reply->abort();
     }
 }
 
@@ -48,32 +48,52 @@ UploadSession::SendID UploadSession::send(const QUrl& url, const QByteArray& bod
 
     const SendID id = nextID_++;
     QNetworkReply* reply = manager_->post(request, body);
-    running_.emplace(id, std::make_pair(reply, std::move(completion)));
+    running_.emplace(id, Running{reply, std::move(completion), std::nullopt});
+    // The answer's body is never wanted: Qt keeps at most this much of it
+    // waiting, and what arrives is dropped.
+    reply->setReadBufferSize(readBufferBytes);
 
     auto* deadline = new QTimer(reply);
     deadline->setSingleShot(true);
     QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
     deadline->start(configuration_.requestTimeout);
 
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, context_.get(), [this, id] { headersArrived(id); });
+    QObject::connect(reply, &QNetworkReply::readyRead, context_.get(), [reply] { reply->skip(reply->bytesAvailable()); });
     QObject::connect(reply, &QNetworkReply::finished, context_.get(), [this, id] { finished(id); });
     return id;
 }
 
+void UploadSession::headersArrived(SendID id) {
+    const auto found = running_.find(id);
+    if (found == running_.end()) return;
+    QNetworkReply* reply = found->second.reply;
+    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!code.isValid()) return;
+    // A redirect that Qt may still follow is not the final answer; one it
+    // refuses or cannot follow ends the reply at once.
+    const int status = code.toInt();
+    if (status >= 300 && status < 400 && reply->hasRawHeader("Location")) return;
+    // The status is all that is read: end the transfer instead of receiving the body.
+    found->second.status = status;
+    reply->abort();
+}
+
 void UploadSession::cancel(SendID id) {
     const auto found = running_.find(id);
-    if (found != running_.end()) found->second.first->abort();
+    if (found != running_.end()) found->second.reply->abort();
 }
 
 void UploadSession::finished(SendID id) {
     const auto found = running_.find(id);
     if (found == running_.end()) return;
-    QNetworkReply* reply = found->second.first;
-    Completion completion = std::move(found->second.second);
+    QNetworkReply* reply = found->second.reply;
+    Completion completion = std::move(found->second.completion);
+    std::optional<int> status = found->second.status;
     running_.erase(found);
 
-    std::optional<int> status;
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (code.isValid() && !isTransportError(reply->error())) status = code.toInt();
+    if (!status && code.isValid() && !isTransportError(reply->error())) status = code.toInt();
     reply->disconnect(context_.get());
     reply->deleteLater();
 

@@ -26,7 +26,9 @@ struct SessionConfiguration {
 
 // The HTTP client of the uploads: POSTs JSON bodies and reports only the status
 // code. It keeps nothing: no cookies are sent or stored, no response is cached,
-// and a redirect is followed only when it is not to a less safe scheme.
+// and a redirect is followed only when it is not to a less safe scheme. An
+// answer's body is never read: the transfer ends as soon as the final status
+// is known, so memory stays bounded whatever the server sends.
 // Main thread only.
 class UploadSession {
 public:
@@ -48,12 +50,23 @@ public:
     // Ends a send that is still running; its completion reports no status.
     void cancel(SendID id);
 
+    // The most of an answer's body that may wait in memory before it is dropped.
+    static constexpr qint64 readBufferBytes = 16 * 1024;
+
 private:
+    struct Running {
+        QNetworkReply* reply;
+        Completion completion;
+        // The final status, once the headers that carry it have arrived.
+        std::optional<int> status;
+    };
+
+    void headersArrived(SendID id);
     void finished(SendID id);
 
     SessionConfiguration configuration_;
     std::unique_ptr<QNetworkAccessManager> manager_;
-    std::map<SendID, std::pair<QNetworkReply*, Completion>> running_;
+    std::map<SendID, Running> running_;
     SendID nextID_ = 1;
     // Receiver of every connection and queued call; destroyed first, so nothing
     // reaches a session that is going away.

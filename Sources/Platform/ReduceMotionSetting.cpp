@@ -6,11 +6,13 @@
 #include <QFileSystemWatcher>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <sys/stat.h>
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace wraithly {
 
@@ -32,24 +34,42 @@ std::optional<bool> readKdeGlobals(const QString& path) {
     return reduceMotionFromKdeGlobals(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }
 
-std::optional<bool> runGsettings() {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    if (program.isEmpty()) return std::nullopt;
-    QProcess process;
-    process.start(program, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
-                            QStringLiteral("enable-animations")});
-    if (!process.waitForFinished(1000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return std::nullopt;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
-    const QByteArray output = process.readAllStandardOutput();
-    return reduceMotionFromGsettingsOutput(
-        std::string_view(output.constData(), static_cast<std::size_t>(output.size())));
-}
-
 }  // namespace
+
+GnomeSettingReader gsettingsReader(const QString& program, std::chrono::milliseconds patience) {
+    return [program, patience](QObject* owner, std::function<void(std::optional<bool>)> done) {
+        // Owned by `owner`: destroying it stops the run and drops the answer.
+        auto* process = new QProcess(owner);
+        auto* giveUp = new QTimer(process);
+        giveUp->setSingleShot(true);
+        QObject::connect(giveUp, &QTimer::timeout, process, [process] { process->kill(); });
+        const auto finish = [process, done](std::optional<bool> value) {
+            QObject::disconnect(process, nullptr, nullptr, nullptr);
+            process->deleteLater();
+            done(value);
+        };
+        // The owner going away ends the run without an answer.
+        QObject::connect(owner, &QObject::destroyed, process, [process] {
+            QObject::disconnect(process, nullptr, nullptr, nullptr);
+            process->kill();
+            process->waitForFinished(1000);
+        });
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, finish](int exitCode, QProcess::ExitStatus status) {
+                             if (status != QProcess::NormalExit || exitCode != 0) return finish(std::nullopt);
+                             const QByteArray output = process->readAllStandardOutput();
+                             finish(reduceMotionFromGsettingsOutput(
+                                 std::string_view(output.constData(), static_cast<std::size_t>(output.size()))));
+                         });
+        QObject::connect(process, &QProcess::errorOccurred, process, [finish](QProcess::ProcessError error) {
+            // A crash or kill also ends in finished; only a failed start does not.
+            if (error == QProcess::FailedToStart) finish(std::nullopt);
+        });
+        giveUp->start(patience);
+        process->start(program, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
+                                 QStringLiteral("enable-animations")});
+    };
+}
 
 std::optional<bool> reduceMotionFromKdeGlobals(std::string_view text) {
     std::optional<bool> result;
@@ -99,14 +119,16 @@ ReduceMotionSetting::FileStamp ReduceMotionSetting::stampOf(const QString& path)
 ReduceMotionSetting::Sources ReduceMotionSetting::defaultSources() {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.isEmpty() || !QDir::isAbsolutePath(config)) config = QDir::homePath() + QStringLiteral("/.config");
-    return {config + QStringLiteral("/kdeglobals"), config + QStringLiteral("/dconf/user"), runGsettings};
+    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    return {config + QStringLiteral("/kdeglobals"), config + QStringLiteral("/dconf/user"),
+            gsettings.isEmpty() ? GnomeSettingReader() : gsettingsReader(gsettings)};
 }
 
 ReduceMotionSetting::ReduceMotionSetting(Sources sources)
     : sources_(std::move(sources)), watcher_(std::make_unique<QFileSystemWatcher>()) {
     kde_ = readKdeGlobals(sources_.kdeGlobalsPath);
-    gnome_ = sources_.readGnome ? sources_.readGnome() : std::nullopt;
-    enabled_ = kde_.value_or(false) || gnome_.value_or(false);
+    enabled_ = kde_.value_or(false);
+    readGnome();
     kdeStamp_ = stampOf(sources_.kdeGlobalsPath);
     gnomeStamp_ = stampOf(sources_.gnomeDatabasePath);
     QObject::connect(watcher_.get(), &QFileSystemWatcher::fileChanged, watcher_.get(),
@@ -141,8 +163,29 @@ void ReduceMotionSetting::reread(const QString& changedFile) {
     const auto gnomeStamp = stampOf(sources_.gnomeDatabasePath);
     if (gnomeStamp != gnomeStamp_ || (!changedFile.isEmpty() && changedFile == sources_.gnomeDatabasePath)) {
         gnomeStamp_ = gnomeStamp;
-        if (sources_.readGnome) gnome_ = sources_.readGnome();
+        readGnome();
     }
+    update();
+}
+
+void ReduceMotionSetting::readGnome() {
+    if (!sources_.readGnome) return;
+    if (gnomeReading_) {
+        gnomeReadAgain_ = true;
+        return;
+    }
+    gnomeReading_ = true;
+    sources_.readGnome(watcher_.get(), [this](std::optional<bool> value) { gnomeRead(value); });
+}
+
+void ReduceMotionSetting::gnomeRead(std::optional<bool> value) {
+    gnomeReading_ = false;
+    gnome_ = value;
+    if (std::exchange(gnomeReadAgain_, false)) readGnome();
+    update();
+}
+
+void ReduceMotionSetting::update() {
     const bool enabled = kde_.value_or(false) || gnome_.value_or(false);
     if (enabled == enabled_) return;
     enabled_ = enabled;

@@ -2,12 +2,14 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 class QFileSystemWatcher;
+class QObject;
 
 namespace wraithly {
 
@@ -20,11 +22,22 @@ std::optional<bool> reduceMotionFromKdeGlobals(std::string_view text);
 // prints it: "false" means reduce motion, "true" not; anything else is none.
 std::optional<bool> reduceMotionFromGsettingsOutput(std::string_view output);
 
+// Starts reading GNOME's setting and later calls `done` with it (or at once);
+// any work it leaves running belongs to `owner` and ends with it, and `done`
+// is then never called.
+using GnomeSettingReader = std::function<void(QObject* owner, std::function<void(std::optional<bool>)> done)>;
+
+// Runs `program` (gsettings) asynchronously: the event loop never waits for
+// it. A run that has not ended after `patience` is stopped and gives none.
+GnomeSettingReader gsettingsReader(const QString& program,
+                                   std::chrono::milliseconds patience = std::chrono::seconds(5));
+
 // The desktop's "reduce motion" preference: KDE's AnimationDurationFactor 0 or
-// GNOME's enable-animations false (either suffices). Read once when made and
-// again when one of the watched files changes; reading the value costs
-// nothing. Without either setting, false. Lives on the thread that owns the
-// Qt event loop.
+// GNOME's enable-animations false (either suffices). Read when made and again
+// when one of the watched files changes; GNOME's setting arrives
+// asynchronously, and until it does the last known value holds (none at
+// first). Reading the value costs nothing. Without either setting, false.
+// Lives on the thread that owns the Qt event loop.
 class ReduceMotionSetting {
 public:
     struct Sources {
@@ -34,8 +47,8 @@ public:
         // user database, $XDG_CONFIG_HOME/dconf/user); empty: never re-read.
         QString gnomeDatabasePath;
         // Reads GNOME's setting; empty: no GNOME setting. The default runs the
-        // gsettings tool when it is installed, waiting at most one second.
-        std::function<std::optional<bool>()> readGnome;
+        // gsettings tool when it is installed, without waiting for it.
+        GnomeSettingReader readGnome;
     };
 
     // The locations on this desktop.
@@ -68,6 +81,11 @@ private:
     void rewatch();
     // Reads the sources whose files changed; changedFile is read in any case.
     void reread(const QString& changedFile);
+    // Starts a read of GNOME's setting, or asks for one more after the
+    // running one when a read is under way.
+    void readGnome();
+    void gnomeRead(std::optional<bool> value);
+    void update();
 
     Sources sources_;
     std::unique_ptr<QFileSystemWatcher> watcher_;
@@ -75,6 +93,8 @@ private:
     FileStamp gnomeStamp_;
     std::optional<bool> kde_;
     std::optional<bool> gnome_;
+    bool gnomeReading_ = false;
+    bool gnomeReadAgain_ = false;
     bool enabled_ = false;
     std::function<void(bool)> changeHandler_;
 };

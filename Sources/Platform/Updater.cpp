@@ -5,6 +5,9 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <memory>
+#include <utility>
+
 #include "Platform/VersionFeed.hpp"
 
 #ifndef WRAITHLY_UPDATE_FEED_URL
@@ -18,8 +21,11 @@ namespace wraithly {
 
 namespace {
 
-// A feed is a few hundred bytes; anything much larger is not one.
+// A feed is a few hundred bytes; anything much larger is not one. The reply
+// holds at most readBufferSize bytes that have not been taken yet, so the cap
+// holds on the bytes actually received, whatever the transfer coding.
 constexpr qint64 largestFeedSize = 64 * 1024;
+constexpr qint64 readBufferSize = 16 * 1024;
 constexpr int largestRedirectCount = 5;
 
 std::optional<std::vector<std::uint32_t>> versionNumber(const QString& text) {
@@ -40,7 +46,13 @@ QString currentApplicationVersion() {
 Updater::Updater(Options options)
     : options_(std::move(options)),
       network_(std::make_unique<QNetworkAccessManager>()),
-      schedule_(std::make_unique<QTimer>()) {
+      schedule_(std::make_unique<QTimer>()),
+      deadline_(std::make_unique<QTimer>()) {
+    deadline_->setSingleShot(true);
+    deadline_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(deadline_.get(), &QTimer::timeout, deadline_.get(), [this] {
+        if (reply_) reply_->abort();
+    });
     schedule_->setSingleShot(true);
     QObject::connect(schedule_.get(), &QTimer::timeout, schedule_.get(), [this] {
         schedule_->start(options_.checkInterval);
@@ -49,6 +61,7 @@ Updater::Updater(Options options)
 }
 
 Updater::~Updater() {
+    deadline_->stop();
     if (reply_) {
         QObject::disconnect(reply_.data(), nullptr, nullptr, nullptr);
         reply_->abort();
@@ -78,7 +91,7 @@ void Updater::check(bool userInitiated) {
     }
 
     QNetworkRequest request(options_.feedAddress);
-    request.setTransferTimeout(static_cast<int>(options_.timeout.count()));
+    request.setTransferTimeout(static_cast<int>(options_.idleTimeout.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(largestRedirectCount);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -88,33 +101,51 @@ void Updater::check(bool userInitiated) {
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Wraithly/") + options_.currentVersion);
     request.setRawHeader("Accept", "application/json");
 
+    body_.clear();
+    tooLarge_ = false;
     QNetworkReply* reply = network_->get(request);
     reply_ = reply;
-    // A redirect must lead to an address we would fetch in the first place.
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
-        if (isAllowedFeedAddress(target)) {
+    reply->setReadBufferSize(readBufferSize);
+    deadline_->start(options_.timeout);
+    // A redirect must lead to an address we would fetch in the first place,
+    // and never from https to plain http (not even on this machine).
+    auto secure = std::make_shared<bool>(options_.feedAddress.scheme() == QStringLiteral("https"));
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, secure](const QUrl& target) {
+        const bool targetSecure = target.scheme() == QStringLiteral("https");
+        if (isAllowedFeedAddress(target) && (targetSecure || !*secure)) {
+            *secure = targetSecure;
             Q_EMIT reply->redirectAllowed();
         } else {
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > largestFeedSize) reply->abort();
-    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { readArrived(); });
     QObject::connect(reply, &QNetworkReply::finished, reply, [this] { replyFinished(); });
 }
 
+void Updater::readArrived() {
+    if (!reply_ || tooLarge_) return;
+    body_ += reply_->read(largestFeedSize + 1 - body_.size());
+    if (body_.size() > largestFeedSize) {
+        tooLarge_ = true;
+        body_.clear();
+        reply_->abort();
+    }
+}
+
 void Updater::replyFinished() {
+    if (!reply_) return;
+    readArrived();
     QNetworkReply* reply = reply_.data();
     reply_.clear();
-    if (!reply) return;
+    deadline_->stop();
     reply->deleteLater();
+    const QByteArray body = std::exchange(body_, {});
 
     UpdateCheckResult result{UpdateCheckOutcome::failed, userInitiated_, options_.currentVersion, {}, {}};
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-        const QByteArray body = reply->read(largestFeedSize + 1);
-        const auto feed = body.size() <= largestFeedSize ? parseVersionFeed(body) : std::nullopt;
+    if (reply->error() == QNetworkReply::NoError && !tooLarge_ && status >= 200 && status < 300) {
+        const auto feed = parseVersionFeed(body);
         const auto latest = feed ? versionNumber(feed->version) : std::nullopt;
         const auto current = versionNumber(options_.currentVersion);
         if (feed && latest && current) {

@@ -38,8 +38,8 @@ struct UpdateCheckResult {
     bool operator==(const UpdateCheckResult&) const = default;
 };
 
-// Checks a version feed over HTTPS (plain http only to this machine) and
-// hands each result to a presenter. It never downloads or runs anything but
+// Checks a version feed over HTTPS (plain http only to this machine, and
+// never after a redirect from https) and hands each result to a presenter. It never downloads or runs anything but
 // the feed. Once started it checks on a schedule (a first check shortly after
 // start, then at every interval); checkForUpdates() checks at once. One check
 // runs at a time: a request while one is running joins it (and makes it
@@ -53,8 +53,11 @@ public:
         QString currentVersion = currentApplicationVersion();
         std::chrono::milliseconds firstScheduledCheck = std::chrono::minutes(1);
         std::chrono::milliseconds checkInterval = std::chrono::hours(24);
-        // Longest time a fetch may take, from the request to the last byte.
+        // Longest time a fetch may take, from the request to the last byte,
+        // however the bytes trickle in.
         std::chrono::milliseconds timeout = std::chrono::seconds(30);
+        // A fetch also fails when no byte has moved for this long.
+        std::chrono::milliseconds idleTimeout = std::chrono::seconds(10);
         // Hears every result; none: results are dropped.
         Presenter present;
     };
@@ -76,11 +79,18 @@ private:
     void check(bool userInitiated);
     void finish(UpdateCheckResult result);
     void replyFinished();
+    // Takes what has arrived of the feed; a feed larger than the cap fails.
+    void readArrived();
 
     Options options_;
     std::unique_ptr<QNetworkAccessManager> network_;
     std::unique_ptr<QTimer> schedule_;
+    // Ends the running fetch at its overall deadline.
+    std::unique_ptr<QTimer> deadline_;
     QPointer<QNetworkReply> reply_;
+    // The bytes of the feed received so far (never more than the cap and one read).
+    QByteArray body_;
+    bool tooLarge_ = false;
     bool started_ = false;
     bool userInitiated_ = false;
 };

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include "Platform/X11Connection.hpp"
+#include "Runtime/PlatformFailures.hpp"
 
 namespace wraithly {
 
@@ -14,6 +17,16 @@ namespace {
 constexpr double fullyOpaque = 4294967295.0;  // 0xFFFFFFFF
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 constexpr double smallestVisibleAlpha = 0.05;
+// How deep a client may sit below its top-level frame (client, frame, and a
+// few wrapper windows some window managers add).
+constexpr int deepestFrameNesting = 4;
+
+// Says once per process that a stacking list was cut short.
+void reportOverlongStackingList(std::size_t length) {
+    reportPlatformFailure("the window manager's stacking list is too long",
+                          std::to_string(length) + " windows listed; only the frontmost " +
+                              std::to_string(maxListedWindows) + " are looked at");
+}
 
 // Every request about one window, sent before any reply is awaited, so the
 // whole list costs one round trip.
@@ -78,6 +91,55 @@ bool hasEwmhWindowManager(X11Connection& connection) {
     return self && *self == *window;
 }
 
+// The root's children, bottom to top: the X server's own stacking order.
+std::vector<xcb_window_t> topLevelWindows(X11Connection& connection) {
+    xcb_connection_t* c = connection.connection();
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, connection.root()), nullptr));
+    if (!tree) return {};
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    return std::vector<xcb_window_t>(children, children + std::max(xcb_query_tree_children_length(tree.get()), 0));
+}
+
+// Sorts managed clients front first by where their top-level frames stand in
+// the server's stacking order. Some window managers (fluxbox, icewm) leave
+// their stacking list stale or a step behind when a window is raised; the
+// frames' order is always current. Clients whose frame is not found keep
+// their place relative to each other, behind the others.
+void sortByFrameStacking(X11Connection& connection, std::vector<xcb_window_t>& clients) {
+    xcb_connection_t* c = connection.connection();
+    const std::vector<xcb_window_t> frames = topLevelWindows(connection);
+    std::unordered_map<xcb_window_t, long> height;
+    for (std::size_t i = 0; i < frames.size(); ++i) height[frames[i]] = static_cast<long>(i);
+
+    // Walk up from every client, one level for all of them per round trip.
+    std::vector<long> rank(clients.size(), -1);
+    std::vector<xcb_window_t> current = clients;
+    for (int level = 0; level <= deepestFrameNesting; ++level) {
+        std::vector<std::pair<std::size_t, xcb_query_tree_cookie_t>> asked;
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            if (rank[i] >= 0 || current[i] == XCB_NONE) continue;
+            if (const auto found = height.find(current[i]); found != height.end()) {
+                rank[i] = found->second;
+            } else if (level < deepestFrameNesting) {
+                asked.emplace_back(i, xcb_query_tree(c, current[i]));
+            }
+        }
+        if (asked.empty()) break;
+        for (const auto& [i, cookie] : asked) {
+            XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookie, nullptr));
+            current[i] = tree && tree->parent != connection.root() ? tree->parent : XCB_NONE;
+        }
+    }
+
+    std::vector<std::size_t> order(clients.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank[a] > rank[b]; });
+    std::vector<xcb_window_t> sorted;
+    sorted.reserve(clients.size());
+    for (std::size_t i : order) sorted.push_back(clients[i]);
+    clients = std::move(sorted);
+}
+
 // Top-level windows, frontmost first; the flag tells whether they came from
 // the window manager's stacking list.
 std::pair<std::vector<xcb_window_t>, bool> candidateWindows(X11Connection& connection) {
@@ -86,13 +148,18 @@ std::pair<std::vector<xcb_window_t>, bool> candidateWindows(X11Connection& conne
         auto stacking = property32Reply(
             c, requestProperty(c, connection.root(), connection.atoms().netClientListStacking, XCB_ATOM_WINDOW, 65536),
             XCB_ATOM_WINDOW);
-        if (stacking) return {std::vector<xcb_window_t>(stacking->rbegin(), stacking->rend()), true};
+        if (stacking) {
+            // The list runs bottom to top: past the bound, the bottom ones are dropped.
+            std::vector<xcb_window_t> clients(stacking->rbegin(), stacking->rend());
+            if (clients.size() > maxListedWindows) {
+                reportOverlongStackingList(clients.size());
+                clients.resize(maxListedWindows);
+            }
+            sortByFrameStacking(connection, clients);
+            return {clients, true};
+        }
     }
-    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, connection.root()), nullptr));
-    if (!tree) return {{}, false};
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const int count = xcb_query_tree_children_length(tree.get());
-    std::vector<xcb_window_t> windows(children, children + std::max(count, 0));
+    std::vector<xcb_window_t> windows = topLevelWindows(connection);
     std::reverse(windows.begin(), windows.end());  // the tree lists bottom to top
     return {windows, false};
 }
@@ -153,8 +220,12 @@ std::vector<WindowInfo> readWindowList(X11Connection& connection) {
 
         WindowInfo info;
         info.id = r.id;
-        info.layer = hasOrdinaryType(atoms, types) && !contains(state, atoms.netWmStateAbove) ? WindowInfo::normalLayer
-                                                                                              : WindowInfo::raisedLayer;
+        // A full-screen window is on the ordinary level even when it is also
+        // kept above (fluxbox marks full-screen windows so).
+        const bool ordinaryLevel =
+            hasOrdinaryType(atoms, types) &&
+            (!contains(state, atoms.netWmStateAbove) || contains(state, atoms.netWmStateFullscreen));
+        info.layer = ordinaryLevel ? WindowInfo::normalLayer : WindowInfo::raisedLayer;
         if (clientPID) {
             info.ownerPID = clientPID;
         } else if (pid && !pid->empty()) {

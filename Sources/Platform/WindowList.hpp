@@ -3,6 +3,7 @@
 #include <sys/types.h>
 #include <xcb/xcb.h>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -35,11 +36,17 @@ struct WindowInfo {
     bool operator==(const WindowInfo&) const = default;
 };
 
+// The most entries of the window manager's stacking list that one read looks
+// at (the frontmost ones); a longer list is cut, and that is said once.
+inline constexpr std::size_t maxListedWindows = 2048;
+
 // The windows shown on the current desktop, frontmost first.
 //
-// With an EWMH window manager: its stacking list, reversed; windows that are
+// With an EWMH window manager: the windows of its stacking list, ordered
+// front first by the X server's stacking of their frames; windows that are
 // not viewable, that sit on another desktop or that are minimised
-// (_NET_WM_STATE_HIDDEN) are left out. Without one: the root window's
+// (_NET_WM_STATE_HIDDEN) are left out. Layer: normal for a window of an
+// ordinary type that is not kept above, or that is full screen. Without one: the root window's
 // children, topmost first, skipping override-redirect and unmapped windows.
 // Owner: the X-Resource extension's client process id, else _NET_WM_PID.
 // Opacity: _NET_WM_WINDOW_OPACITY / 0xFFFFFFFF. A window that disappears

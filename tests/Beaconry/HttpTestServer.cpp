@@ -26,6 +26,7 @@ void HttpTestServer::accept() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
         connections_[socket].socket = socket;
         QObject::connect(socket, &QTcpSocket::readyRead, &server_, [this, socket] { read(socket); });
+        QObject::connect(socket, &QTcpSocket::bytesWritten, &server_, [this, socket] { pump(socket); });
         QObject::connect(socket, &QTcpSocket::disconnected, &server_, [this, socket] {
             const auto found = connections_.find(socket);
             if (found == connections_.end()) return;
@@ -102,6 +103,19 @@ void HttpTestServer::answer(QTcpSocket* socket, const Reply& reply) {
         // nothing written
     } else if (reply.garbage) {
         socket->write("this is not a valid answer at all\r\n\r\n");
+    } else if (reply.bodyBytes >= 0) {
+        QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
+        response += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
+        response += reply.chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
+                                  : "Content-Length: " + QByteArray::number(reply.bodyBytes) + "\r\n";
+        response += reply.extraHeaders;
+        response += "\r\n";
+        socket->write(response);
+        connection.bodyLeft = reply.bodyBytes;
+        connection.chunked = reply.chunked;
+        connection.endless = reply.endless;
+        pump(socket);
+        return;
     } else {
         QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
         response += "Content-Type: text/plain\r\nContent-Length: 2\r\nConnection: close\r\n";
@@ -110,6 +124,26 @@ void HttpTestServer::answer(QTcpSocket* socket, const Reply& reply) {
         socket->write(response);
     }
     socket->flush();
+    socket->disconnectFromHost();
+}
+
+void HttpTestServer::pump(QTcpSocket* socket) {
+    const auto found = connections_.find(socket);
+    if (found == connections_.end()) return;
+    Connection& connection = found->second;
+    constexpr qint64 block = 256 * 1024;
+    static const QByteArray filler(block, 'x');
+    while (connection.bodyLeft > 0 && socket->bytesToWrite() < 4 * block) {
+        const qint64 size = std::min(block, connection.bodyLeft);
+        if (connection.chunked) socket->write(QByteArray::number(size, 16) + "\r\n");
+        socket->write(filler.constData(), size);
+        if (connection.chunked) socket->write("\r\n");
+        connection.bodyLeft -= size;
+        bodyBytesSent_ += size;
+    }
+    if (connection.bodyLeft != 0 || connection.endless) return;
+    connection.bodyLeft = -1;
+    if (connection.chunked) socket->write("0\r\n\r\n");
     socket->disconnectFromHost();
 }
 

@@ -41,6 +41,11 @@ struct Reply {
     bool garbage = false;            // answer with bytes that are not HTTP, then close
     bool hangUp = false;             // close the connection without answering
     QByteArray extraHeaders;         // raw "Name: value\r\n" lines
+    // A body of this many bytes instead of "ok", written as fast as the
+    // client takes it (never more than a few MiB waiting in the server).
+    qint64 bodyBytes = -1;
+    bool chunked = false;            // send the body with chunked transfer coding
+    bool endless = false;            // chunked: after bodyBytes, keep the connection open without ending the body
 
     static Reply withStatus(int status, int delayMs = 0) {
         Reply reply;
@@ -61,6 +66,21 @@ struct Reply {
     static Reply closing() {
         Reply reply;
         reply.hangUp = true;
+        return reply;
+    }
+    // Status 200 with a Content-Length body of `bytes`.
+    static Reply hugeBody(qint64 bytes) {
+        Reply reply;
+        reply.bodyBytes = bytes;
+        return reply;
+    }
+    // Status 200 with a chunked body that never ends: `bytes` of it are sent,
+    // then the connection stays open.
+    static Reply endlessChunks(qint64 bytes) {
+        Reply reply;
+        reply.bodyBytes = bytes;
+        reply.chunked = true;
+        reply.endless = true;
         return reply;
     }
     static Reply notHttp() {
@@ -91,6 +111,8 @@ public:
     const std::vector<ReceivedRequest>& requests() const { return requests_; }
     int pendingCount() const { return static_cast<int>(held_.size()); }
     int maxConcurrent() const { return maxConcurrent_; }
+    // Body bytes written to clients so far.
+    qint64 bodyBytesSent() const { return bodyBytesSent_; }
     // Answers the oldest held request.
     void release(int status);
 
@@ -99,12 +121,17 @@ private:
         QTcpSocket* socket = nullptr;
         QByteArray buffer;
         bool pending = false;  // a request was read and not yet answered
+        qint64 bodyLeft = -1;  // body bytes still to be written; -1 when there is no long body
+        bool chunked = false;
+        bool endless = false;
     };
 
     void accept();
     void read(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const Reply& reply);
     void finish(QTcpSocket* socket);
+    // Writes more of a long body while little is waiting to be sent.
+    void pump(QTcpSocket* socket);
 
     QTcpServer server_;
     Reply defaultReply_;
@@ -114,6 +141,7 @@ private:
     std::deque<QTcpSocket*> held_;
     int active_ = 0;
     int maxConcurrent_ = 0;
+    qint64 bodyBytesSent_ = 0;
 };
 
 // Runs the Qt event loop until `done` holds or `timeoutMs` passes; returns whether it held.

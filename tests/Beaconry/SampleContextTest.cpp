@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -117,10 +119,54 @@ TEST_F(SampleContextTest, ScreenAndColourSchemeOfTheGuiApplication) {
     EXPECT_EQ(context.at(QStringLiteral("screenWidth")), AnalyticsValue::number(800));
     EXPECT_EQ(context.at(QStringLiteral("screenHeight")), AnalyticsValue::number(800));
     EXPECT_EQ(stringAt(context, "orientation"), QStringLiteral("landscape"));
-    EXPECT_EQ(stringAt(context, "colorScheme"), QStringLiteral("light"));
+}
+
+// Neither a desktop setting nor an application palette: the appearance is
+// unknown and the key is left out. A palette the application set tells by its
+// lightness; a desktop setting comes first.
+TEST_F(SampleContextTest, ColourSchemeFromDesktopSettingElsePaletteElseNone) {
+    if (test_support::isCoreApplicationRun()) GTEST_SKIP();
+    const QPalette original = QGuiApplication::palette();
+    EXPECT_FALSE(sampleContext(std::nullopt, sources_).count(QStringLiteral("colorScheme")));
+
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    QGuiApplication::setPalette(dark);
+    EXPECT_EQ(stringAt(sampleContext(std::nullopt, sources_), "colorScheme"), QStringLiteral("dark"));
+
+    QPalette light = original;
+    light.setColor(QPalette::Window, QColor(240, 240, 240));
+    QGuiApplication::setPalette(light);
+    EXPECT_EQ(stringAt(sampleContext(std::nullopt, sources_), "colorScheme"), QStringLiteral("light"));
 
     qputenv("GTK_THEME", "Adwaita:dark");
     EXPECT_EQ(stringAt(sampleContext(std::nullopt, sources_), "colorScheme"), QStringLiteral("dark"));
+
+    QGuiApplication::setPalette(QPalette());
+    EXPECT_EQ(stringAt(sampleContext(std::nullopt, sources_), "colorScheme"), QStringLiteral("dark"));
+    qunsetenv("GTK_THEME");
+    EXPECT_FALSE(sampleContext(std::nullopt, sources_).count(QStringLiteral("colorScheme")));
+}
+
+// The language under the locale the process was started with, checked in a
+// child started with that locale: the C and POSIX locales count as English.
+TEST(SampleContextLanguage, CAndPosixLocalesGiveEnglish) {
+    const QByteArray expected = qgetenv("BEACONRY_TEST_EXPECTED_LANGUAGE");
+    if (!expected.isEmpty()) {
+        const AnalyticsDictionary context = sampleContext(std::nullopt);
+        EXPECT_EQ(stringAt(context, "language"), QString::fromUtf8(expected));
+        return;
+    }
+    struct Case {
+        const char* locale;
+        const char* language;
+    } cases[] = {{"C", "en"}, {"POSIX", "en"}, {"C.UTF-8", "en"}, {"de_DE.UTF-8", "de-DE"}, {"en_GB.UTF-8", "en-GB"}};
+    for (const auto& c : cases) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.locale));
+        environment.insert(QStringLiteral("BEACONRY_TEST_EXPECTED_LANGUAGE"), QString::fromLatin1(c.language));
+        EXPECT_TRUE(test_support::passesInChildProcess(QStringLiteral("SampleContextLanguage.*"), environment)) << c.locale;
+    }
 }
 
 TEST(DesktopColorScheme, ReadsGtkSettings) {

@@ -92,16 +92,22 @@ inline AnalyticsDictionary payloadOf(std::initializer_list<std::pair<const QStri
     return AnalyticsDictionary(entries);
 }
 
+// Runs the tests of this executable that `testFilter` names in a child process
+// with `environment`; returns whether they passed.
+inline bool passesInChildProcess(const QString& testFilter, const QProcessEnvironment& environment) {
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testFilter});
+    if (!child.waitForFinished(30000)) return false;
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
 // Runs one test of this executable in a child process that makes a plain
 // QCoreApplication; returns whether it passed.
 inline bool passesInCoreApplication(const QString& testName) {
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("BEACONRY_TEST_CORE_APPLICATION"), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
-    if (!child.waitForFinished(30000)) return false;
-    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return passesInChildProcess(testName, environment);
 }
 
 inline bool isCoreApplicationRun() {

@@ -5,6 +5,7 @@
 
 #include "Beaconry/Beaconry.hpp"
 #include "HttpTestServer.hpp"
+#include "Support/MemoryGrowth.hpp"
 #include "TestSupport.hpp"
 
 namespace beaconry {
@@ -190,6 +191,43 @@ TEST_F(UploadFlushTest, OverallRequestTimeoutEndsASlowTrickle) {
     ASSERT_TRUE(flushAndWait(*client, 3000));
     EXPECT_EQ(client->failures(), 1);
     EXPECT_EQ(client->events().size(), 1u);
+}
+
+// The status is all the library reads: a long or endless answer body is never
+// held in memory and never keeps the send waiting. (Without a bound, the whole
+// body gathers in the reply, and an endless one until the request deadline.)
+TEST_F(UploadFlushTest, AnswerBodiesAreNeverHeldInMemory) {
+    constexpr qint64 body = 256 * 1024 * 1024;
+    Reply redirect = Reply::withStatus(307);
+    redirect.extraHeaders = "Location: /elsewhere\r\n";
+    struct Case {
+        const char* label;
+        std::vector<Reply> replies;
+    } cases[] = {
+        {"a 256 MiB body", {Reply::hugeBody(body)}},
+        {"an endless chunked body", {Reply::endlessChunks(body)}},
+        {"an endless chunked body after a redirect", {redirect, Reply::endlessChunks(body)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DeterministicClient client(std::chrono::hours(1), SessionConfiguration{.idleTimeout = 10s, .requestTimeout = 8s});
+        startClean(client);
+        client->track(QStringLiteral("e"));
+        for (const Reply& reply : c.replies) server.enqueue(reply);
+
+        const auto started = std::chrono::steady_clock::now();
+        wraithly::test_support::MemoryGrowth growth;
+        ASSERT_TRUE(flushAndWait(*client, 10000));
+        growth.stopSampling();
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        RecordProperty(c.label, QStringLiteral("%1 MiB, %2 ms").arg(growth.peakMiB(), 0, 'f', 1).arg(took.count()).toStdString());
+
+        EXPECT_LT(growth.peakMiB(), 24.0);
+        EXPECT_LT(took, 3s);
+        EXPECT_EQ(server.requests().size(), base + c.replies.size());
+        EXPECT_EQ(client->failures(), 0);
+        EXPECT_TRUE(client->events().empty());
+    }
 }
 
 TEST_F(UploadFlushTest, ABatchIsRetriedThreeTimesThenDropped) {

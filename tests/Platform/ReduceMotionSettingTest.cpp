@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 
 #include <memory>
 
@@ -43,6 +47,11 @@ TEST(ReduceMotionSetting, ReadsGnomesAnimationSwitch) {
     EXPECT_EQ(reduceMotionFromGsettingsOutput("No such schema\n"), std::nullopt);
 }
 
+// A reader that answers at once with what `read` gives.
+GnomeSettingReader answeringAtOnce(std::function<std::optional<bool>()> read) {
+    return [read = std::move(read)](QObject*, std::function<void(std::optional<bool>)> done) { done(read()); };
+}
+
 class ReduceMotionFiles : public ::testing::Test, protected test_support::StandInFiles {
 protected:
     test_support::ScopedApplication application;
@@ -51,7 +60,7 @@ protected:
 };
 
 TEST_F(ReduceMotionFiles, DefaultsToFalseWithoutSettings) {
-    ReduceMotionSetting setting({path("kdeglobals"), path("dconf-user"), [] { return std::optional<bool>(); }});
+    ReduceMotionSetting setting({path("kdeglobals"), path("dconf-user"), answeringAtOnce([] { return std::optional<bool>(); })});
     EXPECT_FALSE(setting.isEnabled());
 }
 
@@ -73,10 +82,10 @@ TEST_F(ReduceMotionFiles, FollowsKdeglobalsAsItIsReplacedOrCreated) {
 TEST_F(ReduceMotionFiles, ReadsGnomeAgainOnlyWhenItsDatabaseChanges) {
     int reads = 0;
     bool animations = true;
-    ReduceMotionSetting setting({path("kdeglobals"), path("user"), [&] {
+    ReduceMotionSetting setting({path("kdeglobals"), path("user"), answeringAtOnce([&] {
                                      ++reads;
                                      return std::optional<bool>(!animations);
-                                 }});
+                                 })});
     EXPECT_EQ(reads, 1);
     EXPECT_FALSE(setting.isEnabled());
 
@@ -97,11 +106,78 @@ TEST_F(ReduceMotionFiles, ReadsGnomeAgainOnlyWhenItsDatabaseChanges) {
 
 TEST_F(ReduceMotionFiles, EitherDesktopsSettingSuffices) {
     replace("kdeglobals", "[KDE]\nAnimationDurationFactor=1\n");
-    ReduceMotionSetting gnomeOnly({path("kdeglobals"), {}, [] { return std::optional<bool>(true); }});
+    ReduceMotionSetting gnomeOnly({path("kdeglobals"), {}, answeringAtOnce([] { return std::optional<bool>(true); })});
     EXPECT_TRUE(gnomeOnly.isEnabled());
     replace("kdeglobals", "[KDE]\nAnimationDurationFactor=0\n");
-    ReduceMotionSetting kdeOnly({path("kdeglobals"), {}, [] { return std::optional<bool>(false); }});
+    ReduceMotionSetting kdeOnly({path("kdeglobals"), {}, answeringAtOnce([] { return std::optional<bool>(false); })});
     EXPECT_TRUE(kdeOnly.isEnabled());
+}
+
+// A gsettings that takes 700 ms to answer never holds up the event loop: the
+// setting keeps its last known value until the answer comes. (Read
+// synchronously, every change of the dconf database stalled the loop for the
+// whole run.)
+TEST_F(ReduceMotionFiles, ASlowGsettingsNeverStallsTheEventLoop) {
+    write("answer", "false\n");
+    write("gsettings", "#!/bin/sh\nsleep 0.7\ncat \"$(dirname \"$0\")/answer\"\n");
+    ASSERT_TRUE(QFile::setPermissions(path("gsettings"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    // The longest time between two ticks of a 2 ms timer: how long the loop stood still.
+    auto longestStall = std::make_shared<std::chrono::steady_clock::duration>();
+    auto lastTick = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [longestStall, lastTick] {
+        const auto now = std::chrono::steady_clock::now();
+        *longestStall = std::max(*longestStall, now - *lastTick);
+        *lastTick = now;
+    });
+    ticker.start(2);
+
+    const auto constructing = std::chrono::steady_clock::now();
+    ReduceMotionSetting setting({path("kdeglobals"), path("user"), gsettingsReader(path("gsettings"))});
+    const auto construction = std::chrono::steady_clock::now() - constructing;
+    *lastTick = std::chrono::steady_clock::now();
+    EXPECT_FALSE(setting.isEnabled()) << "nothing known before the first answer";
+    ASSERT_TRUE(waitUntil([&] { return setting.isEnabled(); }, 5s));
+
+    // GNOME's setting changes: until gsettings answers, the last value holds.
+    write("answer", "true\n");
+    replace("user", "GVariant database, changed");
+    test_support::runEventLoop(300ms);
+    EXPECT_TRUE(setting.isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !setting.isEnabled(); }, 5s));
+    ticker.stop();
+
+    const auto ms = [](auto duration) { return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count(); };
+    RecordProperty("construction ms", static_cast<int>(ms(construction)));
+    RecordProperty("longest event-loop stall ms", static_cast<int>(ms(*longestStall)));
+    EXPECT_LT(construction, 50ms);
+    EXPECT_LT(*longestStall, 50ms);
+}
+
+// A gsettings that never answers is stopped after its patience; destroying
+// the setting meanwhile ends the run and calls nothing.
+TEST_F(ReduceMotionFiles, AHungGsettingsIsStoppedAndNeverOutlivesTheSetting) {
+    write("gsettings", "#!/bin/sh\nexec sleep 60\n");
+    ASSERT_TRUE(QFile::setPermissions(path("gsettings"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    int answers = 0;
+    std::optional<bool> answer = true;
+    {
+        QObject owner;
+        gsettingsReader(path("gsettings"), 200ms)(&owner, [&](std::optional<bool> value) {
+            ++answers;
+            answer = value;
+        });
+        ASSERT_TRUE(waitUntil([&] { return answers == 1; }, 3s));
+        EXPECT_EQ(answer, std::nullopt);
+    }
+    {
+        QObject owner;
+        gsettingsReader(path("gsettings"))(&owner, [&](std::optional<bool>) { ++answers; });
+        test_support::runEventLoop(50ms);
+    }
+    test_support::runEventLoop(100ms);
+    EXPECT_EQ(answers, 1);
 }
 
 TEST(ReduceMotionSetting, ReadsTheRealGnomeSettingThroughGsettings) {

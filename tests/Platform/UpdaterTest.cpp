@@ -2,9 +2,18 @@
 // and checks against a feed served on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QHostAddress>
+#include <QPointer>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -14,6 +23,7 @@
 #include "Platform/Updater.hpp"
 #include "Platform/VersionFeed.hpp"
 #include "Platform/X11TestSupport.hpp"
+#include "Support/MemoryGrowth.hpp"
 
 namespace wraithly {
 namespace {
@@ -117,8 +127,11 @@ TEST(VersionFeed, FeedsComeOverHttpsOrFromThisMachine) {
     EXPECT_TRUE(parseVersionNumber(currentApplicationVersion().toStdString()));
 }
 
-// A small HTTP server on 127.0.0.1: each path answers with a fixed status
-// and body; a path marked "hang" never answers.
+// A small HTTP server on 127.0.0.1 (over TLS when given a certificate and
+// key): each path answers with a fixed status and body; a path marked "hang"
+// never answers, one marked with a drip sends its body a byte at a time, and
+// one with endless chunks sends that many bytes of a chunked body that never
+// ends (as fast as the client takes them) and keeps the connection open.
 class FeedServer {
 public:
     struct Answer {
@@ -126,12 +139,24 @@ public:
         QByteArray body;
         QByteArray extraHeaders;
         bool hang = false;
+        std::chrono::milliseconds dripInterval{0};
+        qint64 endlessChunks = 0;
     };
 
-    FeedServer() {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    FeedServer() : FeedServer(std::make_unique<QTcpServer>()) {}
+    FeedServer(const QSslCertificate& certificate, const QSslKey& key)
+        : FeedServer([&] {
+              auto server = std::make_unique<QSslServer>();
+              QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+              configuration.setLocalCertificate(certificate);
+              configuration.setPrivateKey(key);
+              server->setSslConfiguration(configuration);
+              return server;
+          }()) {}
+    explicit FeedServer(std::unique_ptr<QTcpServer> server) : server_(std::move(server)) {
+        server_->listen(QHostAddress::LocalHost, 0);
+        QObject::connect(server_.get(), &QTcpServer::pendingConnectionAvailable, server_.get(), [this] {
+            while (QTcpSocket* socket = server_->nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
@@ -140,7 +165,8 @@ public:
 
     void answer(const QString& path, Answer answer) { answers_[path] = std::move(answer); }
     QUrl url(const QString& path) const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
+        const char* scheme = dynamic_cast<QSslServer*>(server_.get()) ? "https" : "http";
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(QLatin1String(scheme)).arg(server_->serverPort()).arg(path));
     }
     int requests() const { return requests_; }
 
@@ -154,21 +180,80 @@ private:
         ++requests_;
         const QString path = requestLine.size() > 1 ? QString::fromLatin1(requestLine[1]) : QString();
         const auto it = answers_.find(path);
-        const Answer answer = it == answers_.end() ? Answer{404, "missing", {}, false} : it->second;
+        const Answer answer = it == answers_.end() ? Answer{404, "missing", {}, false, {}, 0} : it->second;
         if (answer.hang) return;
         QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.status) + " Whatever\r\n";
         response += "Content-Type: application/json\r\nConnection: close\r\n";
         response += answer.extraHeaders;
-        response += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body;
-        socket->write(response);
+        if (answer.endlessChunks > 0) {
+            socket->write(response + "Transfer-Encoding: chunked\r\n\r\n");
+            sendChunks(socket, std::make_shared<qint64>(answer.endlessChunks));
+            return;
+        }
+        response += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
+        if (answer.dripInterval.count() > 0) {
+            socket->write(response);
+            drip(socket, answer.body, answer.dripInterval);
+            return;
+        }
+        socket->write(response + answer.body);
         socket->disconnectFromHost();
     }
 
-    QTcpServer server_;
+    // One byte of `rest` now, the others one per interval.
+    static void drip(QTcpSocket* socket, QByteArray rest, std::chrono::milliseconds interval) {
+        if (rest.isEmpty()) {
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(rest.left(1));
+        QPointer<QTcpSocket> alive(socket);
+        QTimer::singleShot(interval, socket, [alive, rest = rest.mid(1), interval] {
+            if (alive && alive->state() == QAbstractSocket::ConnectedState) drip(alive, rest, interval);
+        });
+    }
+
+    // Chunks of 256 KiB while little waits to be sent, until `left` is used up.
+    static void sendChunks(QTcpSocket* socket, std::shared_ptr<qint64> left) {
+        static const QByteArray chunk = QByteArray::number(256 * 1024, 16) + "\r\n" + QByteArray(256 * 1024, ' ') + "\r\n";
+        const auto pump = [socket, left] {
+            while (*left > 0 && socket->bytesToWrite() < 4 * chunk.size()) {
+                socket->write(chunk);
+                *left -= 256 * 1024;
+            }
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+        pump();
+    }
+
+    std::unique_ptr<QTcpServer> server_;
     std::map<QString, Answer> answers_;
     std::map<QTcpSocket*, QByteArray> buffers_;
     int requests_ = 0;
 };
+
+// A self-signed certificate for 127.0.0.1, made with openssl, and its key.
+std::optional<std::pair<QSslCertificate, QSslKey>> makeLoopbackCertificate(const QString& folder) {
+    const QString certificatePath = folder + QStringLiteral("/cert.pem");
+    const QString keyPath = folder + QStringLiteral("/key.pem");
+    QProcess openssl;  // its progress output is captured and dropped
+    openssl.start(
+        QStringLiteral("openssl"),
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+         QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+         QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+         QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"), certificatePath});
+    const bool made = openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit;
+    const int status = made ? openssl.exitCode() : -1;
+    QFile certificateFile(certificatePath);
+    QFile keyFile(keyPath);
+    if (status != 0 || !certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QSslCertificate certificate(&certificateFile, QSsl::Pem);
+    QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
+    if (certificate.isNull() || key.isNull()) return std::nullopt;
+    return std::pair{certificate, key};
+}
 
 class UpdaterAgainstLocalFeed : public ::testing::Test {
 protected:
@@ -241,16 +326,118 @@ TEST_F(UpdaterAgainstLocalFeed, UnreachableOrSlowFeedsFail) {
     ASSERT_TRUE(waitUntil([&] { return !results.empty(); }));
     EXPECT_EQ(results.front().outcome, UpdateCheckOutcome::failed);
 
-    // A feed that never answers fails once the timeout is over.
+    // A feed that never answers fails once the overall timeout is over, or
+    // the idle timeout when that comes first.
+    using Times = std::pair<std::chrono::milliseconds, std::chrono::milliseconds>;
+    for (const auto& [overall, idle] : {Times{300ms, 10s}, Times{10s, 300ms}}) {
+        results.clear();
+        Updater::Options slow = options("/hang");
+        slow.timeout = overall;
+        slow.idleTimeout = idle;
+        Updater waiting(slow);
+        waiting.checkForUpdates();
+        EXPECT_TRUE(waiting.isChecking());
+        ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 3s));
+        EXPECT_EQ(results.front().outcome, UpdateCheckOutcome::failed);
+        EXPECT_FALSE(waiting.isChecking());
+    }
+}
+
+// A feed dripped a byte every 100 ms never goes idle, yet the check ends at
+// its overall deadline; a check the user asks for meanwhile joins it and gets
+// the same answer. (With only an idle timeout it would run for 20 s.)
+TEST_F(UpdaterAgainstLocalFeed, ADrippingFeedFailsAtTheOverallDeadline) {
+    FeedServer::Answer drip;
+    drip.body = QByteArray(R"({"version": "1.2.0", "downloadPage": "https://example.org/get"})").leftJustified(200, ' ');
+    drip.dripInterval = 100ms;
+    server.answer("/drip", drip);
     results.clear();
-    Updater::Options slow = options("/hang");
-    slow.timeout = 300ms;
-    Updater waiting(slow);
-    waiting.checkForUpdates();
-    EXPECT_TRUE(waiting.isChecking());
-    ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 5s));
+    Updater::Options dripping = options("/drip");
+    dripping.firstScheduledCheck = 0ms;
+    dripping.timeout = 1s;
+    dripping.idleTimeout = 500ms;
+    Updater updater(dripping);
+    const auto started = std::chrono::steady_clock::now();
+    updater.start();
+    ASSERT_TRUE(waitUntil([&] { return updater.isChecking(); }));
+    runEventLoop(300ms);
+    updater.checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 4s));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    RecordProperty("dripping feed ended after ms", static_cast<int>(took.count()));
+    EXPECT_LT(took, 2s);
+    runEventLoop(100ms);
+    ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results.front().outcome, UpdateCheckOutcome::failed);
-    EXPECT_FALSE(waiting.isChecking());
+    EXPECT_TRUE(results.front().userInitiated);
+    EXPECT_EQ(server.requests(), 1);
+    EXPECT_FALSE(updater.isChecking());
+}
+
+// The 64 KiB cap holds on the bytes received, also for a chunked body over
+// plain http that never ends: the check fails at once and memory stays flat.
+TEST_F(UpdaterAgainstLocalFeed, AnEndlessChunkedFeedIsCutAtTheCap) {
+    FeedServer::Answer endless;
+    endless.endlessChunks = 256 * 1024 * 1024;
+    server.answer("/endless", endless);
+    results.clear();
+    Updater::Options options = this->options("/endless");
+    options.timeout = 8s;
+    Updater updater(options);
+    wraithly::test_support::MemoryGrowth growth;
+    const auto started = std::chrono::steady_clock::now();
+    updater.checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 10s));
+    growth.stopSampling();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    RecordProperty("endless feed growth MiB", static_cast<int>(growth.peakMiB()));
+    RecordProperty("endless feed ended after ms", static_cast<int>(took.count()));
+    EXPECT_EQ(results.front().outcome, UpdateCheckOutcome::failed);
+    EXPECT_LT(growth.peakMiB(), 16.0);
+    EXPECT_LT(took, 2s);
+}
+
+// A feed over https may redirect to another https address, never down to
+// plain http, even on this machine.
+TEST_F(UpdaterAgainstLocalFeed, AnHttpsFeedNeverRedirectsToPlainHttp) {
+    QTemporaryDir folder;
+    const auto credentials = makeLoopbackCertificate(folder.path());
+    ASSERT_TRUE(credentials) << "openssl could not make a certificate";
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = original;
+    trusting.addCaCertificate(credentials->first);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+
+    FeedServer secure(credentials->first, credentials->second);
+    const QByteArray feed = R"({"version": "1.2.0", "downloadPage": "https://example.org/get"})";
+    secure.answer("/newer", {200, feed, {}, false, {}, 0});
+    secure.answer("/to-https", {302, {}, "Location: " + secure.url("/newer").toEncoded() + "\r\n", false, {}, 0});
+    secure.answer("/to-http", {302, {}, "Location: " + server.url("/newer").toEncoded() + "\r\n", false, {}, 0});
+    QUrl localhost = server.url("/newer");
+    localhost.setHost(QStringLiteral("localhost"));
+    secure.answer("/to-localhost", {302, {}, "Location: " + localhost.toEncoded() + "\r\n", false, {}, 0});
+
+    struct Case {
+        const char* path;
+        UpdateCheckOutcome outcome;
+    } cases[] = {
+        {"/newer", UpdateCheckOutcome::newerVersion},
+        {"/to-https", UpdateCheckOutcome::newerVersion},
+        {"/to-http", UpdateCheckOutcome::failed},
+        {"/to-localhost", UpdateCheckOutcome::failed},
+    };
+    const int plainRequests = server.requests();
+    for (const Case& c : cases) {
+        results.clear();
+        Updater::Options options = this->options(c.path);
+        options.feedAddress = secure.url(QString::fromLatin1(c.path));
+        Updater updater(options);
+        updater.checkForUpdates();
+        ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 5s)) << c.path;
+        EXPECT_EQ(results.front().outcome, c.outcome) << c.path;
+    }
+    EXPECT_EQ(server.requests(), plainRequests) << "the plain http feed was never fetched";
+    QSslConfiguration::setDefaultConfiguration(original);
 }
 
 TEST_F(UpdaterAgainstLocalFeed, RefusesPlainHttpFeedsElsewhereWithoutAsking) {

@@ -14,6 +14,7 @@
 #include "Platform/WindowList.hpp"
 #include "Platform/X11Connection.hpp"
 #include "Platform/X11TestSupport.hpp"
+#include "Runtime/PlatformFailures.hpp"
 
 namespace wraithly {
 namespace {
@@ -270,6 +271,19 @@ TEST_F(ClientWindows, AFullScreenWindowInFrontMakesTheDisplayFullScreen) {
     EXPECT_TRUE(environment.isFullScreen);
     EXPECT_TRUE(environment.windowFrames.empty());
 
+    // Marked above as well, as fluxbox marks full-screen windows by itself
+    // (written here directly, since not every window manager takes the request):
+    // still the ordinary level, so the display stays full screen.
+    const std::uint32_t fullScreenAbove[] = {display.atom("_NET_WM_STATE_FULLSCREEN"),
+                                             display.atom("_NET_WM_STATE_ABOVE")};
+    xcb_change_property(display.connection(), XCB_PROP_MODE_REPLACE, *term, display.atom("_NET_WM_STATE"),
+                        XCB_ATOM_ATOM, 32, 2, fullScreenAbove);
+    display.sync();
+    list = readWindowList(connection);
+    ASSERT_TRUE(find(list, *term));
+    EXPECT_EQ(find(list, *term)->layer, WindowInfo::normalLayer);
+    EXPECT_TRUE(spawnEnvironment(list, getpid(), layout, screen).isFullScreen);
+
     display.changeState(*term, "_NET_WM_STATE_FULLSCREEN", false);
     list = waitForList([&](const auto& l) {
         const WindowInfo* w = find(l, *term);
@@ -299,6 +313,56 @@ TEST_F(ClientWindows, AListedWindowThatIsGoneIsSkipped) {
     EXPECT_TRUE(connection.isOpen());
     connection.processPendingEvents();
     EXPECT_TRUE(connection.isOpen());
+    // Any change makes the window manager write its list again.
+    xmessage.stop();
+    EXPECT_FALSE(find(waitForList([&](const auto& l) { return !find(l, *message); }), *message));
+}
+
+// A stacking list of 65,536 entries (another client can write any length):
+// only the frontmost maxListedWindows entries are looked at, and that is said
+// once. Each entry costs about ten requests, so the whole list would keep the
+// main thread busy for seconds.
+TEST_F(ClientWindows, AnOverlongStackingListIsCutToItsFrontmostEntries) {
+    ChildProcess xmessage({"xmessage", "-name", "wraithly-xmessage5", "-geometry", "+600+600", "many"});
+    const auto message = test_support::waitForWindowNamed("wraithly-xmessage5");
+    ASSERT_TRUE(message);
+    ASSERT_TRUE(find(waitForList([&](const auto& l) { return find(l, *message); }), *message));
+
+    std::vector<std::string> reports;
+    const PlatformFailureHandler previous = setPlatformFailureHandler(
+        [&](const PlatformFailure& failure) { reports.push_back(failure.what + ": " + failure.detail); });
+
+    constexpr std::uint32_t length = 65536;
+    const xcb_atom_t stacking = display.atom("_NET_CLIENT_LIST_STACKING");
+    const auto readWith = [&](bool realWindowOnTop) {
+        // Ids nobody uses, with the real window at the bottom or the top of the list.
+        std::vector<std::uint32_t> windows(length);
+        for (std::uint32_t i = 0; i < length; ++i) windows[i] = 0x7fe00000u + i;
+        windows[realWindowOnTop ? length - 1 : 0] = *message;
+        xcb_change_property(display.connection(), XCB_PROP_MODE_REPLACE, display.root(), stacking, XCB_ATOM_WINDOW,
+                            32, length, windows.data());
+        display.sync();
+        const auto started = std::chrono::steady_clock::now();
+        const auto list = readWindowList(connection);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        RecordProperty(realWindowOnTop ? "read ms, real window on top" : "read ms, real window at the bottom",
+                       static_cast<int>(took.count()));
+        return list;
+    };
+
+    const auto bottom = readWith(false);
+    EXPECT_FALSE(find(bottom, *message)) << "an entry past the bound is never looked at";
+    const auto top = readWith(true);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top.front().id, *message);
+    EXPECT_TRUE(connection.isOpen());
+
+    setPlatformFailureHandler(previous);
+    const auto said = std::count_if(reports.begin(), reports.end(), [](const std::string& text) {
+        return text.find("65536") != std::string::npos;
+    });
+    EXPECT_EQ(said, 1);
+
     // Any change makes the window manager write its list again.
     xmessage.stop();
     EXPECT_FALSE(find(waitForList([&](const auto& l) { return !find(l, *message); }), *message));
