@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include "Runtime/Shared.hpp"
+
+class QDialog;
+
+namespace wraithly {
+
+// The How-to-Play panel: built on first use with the shared show-at-launch
+// setting, which its check box reads and writes; kept for the life of the
+// process, brought back by every later request. Main thread only.
+class HowToPlayPanelController {
+public:
+    static HowToPlayPanelController& shared();
+
+    void show(Shared<bool> showAtLaunch);
+    // Closes the panel without releasing it.
+    void close();
+    // The panel, once it has been shown.
+    QDialog* window() const { return window_.get(); }
+
+private:
+    std::unique_ptr<QDialog> window_;
+};
+
+}  // namespace wraithly
