@@ -32,6 +32,7 @@ HowToPlayPanelController& HowToPlayPanelController::shared() {
 
 void HowToPlayPanelController::show(Shared<bool> showAtLaunch) {
     if (!window_) {
+        showAtLaunch_ = showAtLaunch;
         window_ = std::make_unique<QDialog>();
         QDialog* panel = window_.get();
         panel->setObjectName(QStringLiteral("wraithly.howToPlay.window"));
@@ -63,7 +64,7 @@ void HowToPlayPanelController::show(Shared<bool> showAtLaunch) {
     } else if (auto* checkbox = window_->findChild<QCheckBox*>(QStringLiteral("wraithly.howToPlay.showAtLaunch"))) {
         // Show the stored value, which may have changed since the panel was made.
         const QSignalBlocker quiet(checkbox);
-        checkbox->setChecked(showAtLaunch.get());
+        checkbox->setChecked(showAtLaunch_->get());
     }
     window_->show();
     window_->raise();

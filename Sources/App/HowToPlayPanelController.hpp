@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "Runtime/Shared.hpp"
 
@@ -15,6 +16,8 @@ class HowToPlayPanelController {
 public:
     static HowToPlayPanelController& shared();
 
+    // The first call builds the panel around `showAtLaunch`; later calls
+    // bring it back as it is (the panel already holds the same setting).
     void show(Shared<bool> showAtLaunch);
     // Closes the panel without releasing it.
     void close();
@@ -22,6 +25,7 @@ public:
     QDialog* window() const { return window_.get(); }
 
 private:
+    std::optional<Shared<bool>> showAtLaunch_;
     std::unique_ptr<QDialog> window_;
 };
 
