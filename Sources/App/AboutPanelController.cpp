@@ -15,15 +15,15 @@ AboutPanelController& AboutPanelController::shared() {
 
 void AboutPanelController::show() {
     if (!window_) {
-        window_ = std::make_unique<QDialog>();
+        window_ = new QDialog();
         window_->setObjectName(QStringLiteral("wraithly.about.window"));
         window_->setWindowTitle(QStringLiteral("About Wraithly"));
-        auto* layout = new QVBoxLayout(window_.get());
+        auto* layout = new QVBoxLayout(window_);
         const QString version =
             beaconry::MainBundle::infoString(QStringLiteral("CFBundleShortVersionString")).value_or(QString());
         const QString build = beaconry::MainBundle::infoString(QStringLiteral("CFBundleVersion")).value_or(QString());
-        layout->addWidget(new QLabel(QStringLiteral("<b>Wraithly</b>"), window_.get()));
-        layout->addWidget(new QLabel(QStringLiteral("Version %1 (%2)").arg(version, build), window_.get()));
+        layout->addWidget(new QLabel(QStringLiteral("<b>Wraithly</b>"), window_));
+        layout->addWidget(new QLabel(QStringLiteral("Version %1 (%2)").arg(version, build), window_));
     }
     window_->show();
     window_->raise();

@@ -14,10 +14,12 @@ public:
 
     void show();
     // The panel, once it has been shown.
-    QDialog* window() const { return window_.get(); }
+    QDialog* window() const { return window_; }
 
 private:
-    std::unique_ptr<QDialog> window_;
+    // Never released: it lives as long as the process, past the application
+    // object, whose destruction must not come after a widget's.
+    QDialog* window_ = nullptr;
 };
 
 }  // namespace wraithly

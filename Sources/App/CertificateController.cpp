@@ -15,9 +15,12 @@ CertificateController& CertificateController::shared() {
 }
 
 void CertificateController::present(const ChallengeResult& result) {
-    if (window_) window_->close();
-    window_ = std::make_unique<QDialog>();
-    QDialog* panel = window_.get();
+    if (window_) {
+        window_->close();
+        window_->deleteLater();
+    }
+    window_ = new QDialog();
+    QDialog* panel = window_;
     panel->setObjectName(QStringLiteral("wraithly.certificate.window"));
     panel->setWindowTitle(QStringLiteral("Wraithly Challenge Certificate"));
     auto* layout = new QVBoxLayout(panel);

@@ -17,10 +17,13 @@ public:
     // Shows the result, closing an earlier certificate window.
     void present(const ChallengeResult& result);
     // The current certificate window, if any.
-    QDialog* window() const { return window_.get(); }
+    QDialog* window() const { return window_; }
 
 private:
-    std::unique_ptr<QDialog> window_;
+    // The current window is never released (an earlier one goes when it is
+    // replaced): it lives as long as the process, past the application object,
+    // whose destruction must not come after a widget's.
+    QDialog* window_ = nullptr;
 };
 
 }  // namespace wraithly

@@ -33,8 +33,8 @@ HowToPlayPanelController& HowToPlayPanelController::shared() {
 void HowToPlayPanelController::show(Shared<bool> showAtLaunch) {
     if (!window_) {
         showAtLaunch_ = showAtLaunch;
-        window_ = std::make_unique<QDialog>();
-        QDialog* panel = window_.get();
+        window_ = new QDialog();
+        QDialog* panel = window_;
         panel->setObjectName(QStringLiteral("wraithly.howToPlay.window"));
         panel->setWindowTitle(QStringLiteral("How to Play Wraithly"));
         auto* layout = new QVBoxLayout(panel);

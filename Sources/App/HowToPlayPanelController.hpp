@@ -22,11 +22,13 @@ public:
     // Closes the panel without releasing it.
     void close();
     // The panel, once it has been shown.
-    QDialog* window() const { return window_.get(); }
+    QDialog* window() const { return window_; }
 
 private:
     std::optional<Shared<bool>> showAtLaunch_;
-    std::unique_ptr<QDialog> window_;
+    // Never released: it lives as long as the process, past the application
+    // object, whose destruction must not come after a widget's.
+    QDialog* window_ = nullptr;
 };
 
 }  // namespace wraithly
