@@ -47,8 +47,14 @@ TEST(SingleInstanceLock, ProgramsStartedByTheHolderDoNotKeepIt) {
         char* argv[] = {sleep, seconds, nullptr};
         ASSERT_EQ(posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ), 0);
     }
-    const SingleInstanceLock next(path);
-    EXPECT_EQ(next.outcome(), Outcome::acquired);
+    // The child closes its copy while it execs, a moment after the parent
+    // goes on; it keeps running for 30 s, so an inherited lock would stay held.
+    bool acquired = false;
+    for (int attempt = 0; attempt < 100 && !acquired; ++attempt) {
+        acquired = SingleInstanceLock(path).outcome() == Outcome::acquired;
+        if (!acquired) usleep(10'000);
+    }
+    EXPECT_TRUE(acquired);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
 }
