@@ -27,9 +27,9 @@ Dependencies liveDependencies(QtScheduler& scheduler) {
     auto cursor = std::make_shared<LiveCursor>(connection);
 
     return Dependencies{
-        // The application, certificate, overlay and telemetry clients get
-        // their live values with the overlay, the application shell and the
-        // telemetry hookup; until then they keep their test values.
+        // The application, certificate and telemetry clients reach the
+        // application shell's controllers and the build's telemetry values:
+        // the program sets their live values (App/WraithlyApplication.cpp).
         .applicationClient = ApplicationClient::testValue(),
         .beaconryClient = BeaconryClient::testValue(),
         .calendar = std::make_shared<const SystemCalendar>(),
@@ -40,7 +40,9 @@ Dependencies liveDependencies(QtScheduler& scheduler) {
         .suspendingClock = suspendingClock,
         .hauntingClock = HauntingClockClient::make(continuousClock, suspendingClock),
         .now = systemDate,
-        .overlayClient = OverlayClient::testValue(),
+        // Until the overlay is built, nothing draws: a quiet stand-in.
+        .overlayClient = OverlayClient{[](OverlaySnapshot) { return ready(); }, [] { return ready(); },
+                                       [] { return ready(); }},
         .randomClient = liveRandomClient(),
         .systemTimeClient = liveSystemTimeClient(),
         .updateClient = liveUpdateClient(scheduler, std::make_shared<UpdaterController>()),

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace wraithly {
+
+// Turns SIGTERM, SIGINT and SIGHUP into a call on the main thread, through a
+// self-pipe: the signal handler only writes the signal number into the pipe,
+// and the event loop reads it. Install the handlers as early as possible;
+// until a TerminationSignals object exists, signals wait in the pipe.
+class TerminationSignals {
+public:
+    // Creates the pipe and installs the handlers once; later calls do nothing.
+    // Answers whether the handlers are in place.
+    static bool install();
+
+    // Calls `onSignal` with the signal number for each signal that arrives
+    // while this object lives (also for those that arrived before it). Needs
+    // a running Qt event loop; installs the handlers when needed.
+    explicit TerminationSignals(std::function<void(int)> onSignal);
+    ~TerminationSignals();
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+private:
+    void drain();
+
+    std::function<void(int)> onSignal_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace wraithly

@@ -1,0 +1,71 @@
+#include "App/WraithlyApplication.hpp"
+
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QTimer>
+#include <QVariantMap>
+
+#include "App/LiveApplicationClient.hpp"
+#include "App/SingleInstanceLock.hpp"
+#include "App/TerminationSignals.hpp"
+#include "App/WraithlyAppDelegate.hpp"
+#include "Beaconry/MainBundle.hpp"
+#include "Clients/Live/LiveDependencies.hpp"
+#include "Clients/Live/QSettingsStore.hpp"
+#include "Clients/Live/QtScheduler.hpp"
+#include "Features/WraithlySettings.hpp"
+
+namespace wraithly {
+
+namespace {
+
+QVariantMap infoDictionary(const AppConfiguration& configuration) {
+    return QVariantMap{
+        {QStringLiteral("CFBundleDisplayName"), QStringLiteral("Wraithly")},
+        {QStringLiteral("CFBundleIdentifier"), QString::fromStdString(configuration.bundleIdentifier)},
+        {QStringLiteral("CFBundleShortVersionString"), QString::fromStdString(configuration.marketingVersion)},
+        {QStringLiteral("CFBundleVersion"), QString::fromStdString(configuration.buildVersion)},
+    };
+}
+
+// The live dependencies with the application shell's own clients.
+Dependencies programDependencies(QtScheduler& scheduler, const AppConfiguration& configuration) {
+    Dependencies dependencies = liveDependencies(scheduler);
+    dependencies.applicationClient = liveApplicationClient(scheduler);
+    dependencies.certificateClient = liveCertificateClient(scheduler);
+    dependencies.beaconryClient = liveBeaconryClient(scheduler, configuration.telemetry);
+    return dependencies;
+}
+
+}  // namespace
+
+int runWraithly(int& argc, char** argv, const AppConfiguration& configuration) {
+    // Signals that arrive from here on wait in the pipe until the loop runs.
+    TerminationSignals::install();
+    const SingleInstanceLock lock;
+    if (lock.outcome() == SingleInstanceLock::Outcome::heldByAnother) {
+        std::fputs("Wraithly is already running.\n", stderr);
+        return 0;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Wraithly"));
+    QApplication::setApplicationVersion(QString::fromStdString(configuration.marketingVersion));
+    QApplication::setQuitOnLastWindowClosed(false);
+    beaconry::MainBundle::setInfoDictionary(infoDictionary(configuration));
+    WraithlySettings::setStandardStore(std::make_shared<QSettingsStore>());
+
+    QtScheduler scheduler;
+    WraithlyAppDelegate delegate(programDependencies(scheduler, configuration), scheduler);
+
+    const TerminationSignals signalsToQuit([](int) { QCoreApplication::quit(); });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+    QTimer::singleShot(0, &application, [&delegate] { delegate.applicationDidFinishLaunching(); });
+
+    return QApplication::exec();
+}
+
+}  // namespace wraithly

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "App/AppConfiguration.hpp"
+
+namespace wraithly {
+
+// The whole program: one instance per user session (a second one says so and
+// ends at once), a windowless application named "Wraithly" that keeps running
+// when its last window closes, the store with the live dependencies, the
+// launch sequence once the event loop runs, and the terminate sequence when
+// the loop ends (menu, SIGTERM, SIGINT, SIGHUP, the session ending).
+// Answers the exit status.
+int runWraithly(int& argc, char** argv, const AppConfiguration& configuration);
+
+}  // namespace wraithly

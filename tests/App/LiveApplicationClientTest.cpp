@@ -1,0 +1,123 @@
+// The live application and certificate clients on the offscreen platform:
+// quit is a queued end of the event loop, and the panels are shared: a second
+// show makes no second window. (openURL needs a real desktop: tests/Program.)
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QTimer>
+
+#include "App/AboutPanelController.hpp"
+#include "App/AppTestSupport.hpp"
+#include "App/CertificateController.hpp"
+#include "App/HowToPlayPanelController.hpp"
+#include "App/LiveApplicationClient.hpp"
+#include "Features/WraithlySettings.hpp"
+#include "Clients/Live/QtScheduler.hpp"
+#include "Support/Tasks.hpp"
+
+namespace wraithly {
+namespace {
+
+using app_testing::spinUntil;
+
+Task<void> markDone(Task<void> task, std::shared_ptr<bool> done) {
+    co_await std::move(task);
+    *done = true;
+}
+
+struct ClientFixture : ::testing::Test {
+    QtScheduler scheduler;
+    ApplicationClient client = liveApplicationClient(scheduler);
+
+    void run(Task<void> task) {
+        auto done = std::make_shared<bool>(false);
+        test_support::start(scheduler, markDone(std::move(task), done));
+        ASSERT_TRUE(spinUntil([&] { return *done; }));
+    }
+    // The one show-at-launch setting of this test program: the panel is a
+    // process-wide singleton that keeps the setting it was first shown with.
+    static Shared<bool>& showAtLaunch() {
+        static Shared<bool> setting = WraithlySettings::showHowToPlayAtLaunch(settings());
+        return setting;
+    }
+    static const std::shared_ptr<InMemorySettingsStore>& settings() {
+        static auto store = std::make_shared<InMemorySettingsStore>();
+        return store;
+    }
+    int windowsNamed(const char* name) {
+        int count = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String(name) && widget->isVisible()) ++count;
+        }
+        return count;
+    }
+};
+
+TEST_F(ClientFixture, QuitEndsTheApplicationsEventLoopAfterTheCurrentEvent) {
+    bool returnedFirst = false;
+    QTimer::singleShot(0, [&] {
+        test_support::start(scheduler, client.quit());
+        // Queued: the endpoint has returned while the loop still runs.
+        returnedFirst = true;
+    });
+    QTimer::singleShot(3000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(returnedFirst);
+}
+
+TEST_F(ClientFixture, ASecondShowBringsBackTheSamePanel) {
+    run(client.showAbout());
+    QDialog* about = AboutPanelController::shared().window();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("About Wraithly"));
+    run(client.showAbout());
+    EXPECT_EQ(AboutPanelController::shared().window(), about);
+    EXPECT_EQ(windowsNamed("wraithly.about.window"), 1);
+    about->close();
+
+    run(client.showHowToPlay(showAtLaunch()));
+    run(client.showHowToPlay(showAtLaunch()));
+    QDialog* howToPlay = HowToPlayPanelController::shared().window();
+    ASSERT_NE(howToPlay, nullptr);
+    EXPECT_EQ(howToPlay->windowTitle(), QStringLiteral("How to Play Wraithly"));
+    EXPECT_EQ(windowsNamed("wraithly.howToPlay.window"), 1);
+    HowToPlayPanelController::shared().close();
+    EXPECT_FALSE(howToPlay->isVisible());
+}
+
+TEST_F(ClientFixture, TheShowAtLaunchCheckboxWritesTheSharedSetting) {
+    // The game's state holds the same setting.
+    WraithlyFeature::State state(showAtLaunch(), WraithlySettings::spawnFrequency(settings()));
+    run(client.showHowToPlay(state.showHowToPlayAtLaunch));
+    auto* checkbox = HowToPlayPanelController::shared().window()->findChild<QCheckBox*>(
+        QStringLiteral("wraithly.howToPlay.showAtLaunch"));
+    ASSERT_NE(checkbox, nullptr);
+    EXPECT_TRUE(checkbox->isChecked());
+    checkbox->click();
+    // Seen by the game's state and stored.
+    EXPECT_FALSE(state.showHowToPlayAtLaunch.get());
+    EXPECT_EQ(settings()->value("showHowToPlayAtLaunch"), std::optional<SettingValue>(false));
+    HowToPlayPanelController::shared().close();
+
+    // Shown again, the box shows the stored value, whichever holder wrote it.
+    showAtLaunch().set(true);
+    run(client.showHowToPlay(state.showHowToPlayAtLaunch));
+    EXPECT_TRUE(checkbox->isChecked());
+    HowToPlayPanelController::shared().close();
+}
+
+TEST_F(ClientFixture, PresentingAgainReplacesTheCertificateWindow) {
+    CertificateClient certificates = liveCertificateClient(scheduler);
+    run(certificates.present(ChallengeResult{2000, 3, 96, 1000, 0}));
+    run(certificates.present(ChallengeResult{3000, 4, 128, 1000, 0}));
+    EXPECT_EQ(windowsNamed("wraithly.certificate.window"), 1);
+    ASSERT_NE(CertificateController::shared().window(), nullptr);
+    EXPECT_EQ(CertificateController::shared().window()->windowTitle(),
+              QStringLiteral("Wraithly Challenge Certificate"));
+    CertificateController::shared().window()->close();
+}
+
+}  // namespace
+}  // namespace wraithly

@@ -1,0 +1,276 @@
+#pragma once
+
+// Running the real `wraithly` binary in the virtual desktop: each run gets its
+// own home, configuration and runtime folders, a stub desktop opener that
+// writes down the URLs it is given, and its stderr kept in a file. Small X
+// queries find the docked tray icon and open popup menus.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+extern char** environ;
+
+namespace wraithly::program_testing {
+
+// Runs the Qt event loop until the condition holds or the time is up.
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+inline void pause(int ms) {
+    waitUntil([] { return false; }, ms);
+}
+
+inline pid_t spawn(const std::vector<std::string>& command, char** environment = environ, int stderrFd = -1) {
+    std::vector<char*> argv;
+    for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environment);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+// Runs a command (xdotool) to its end; its exit status.
+inline int run(const std::vector<std::string>& command) {
+    const pid_t pid = spawn(command);
+    if (pid < 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A window of the program as the X server sees it.
+struct FoundWindow {
+    xcb_window_t id = 0;
+    int x = 0, y = 0, width = 0, height = 0;  // root coordinates
+    bool overrideRedirect = false;
+    bool dockedInTray = false;  // its parent belongs to the tray (class "trayer")
+    bool popupMenu = false;  // an override-redirect window outside the tray
+};
+
+// The viewable windows whose WM_CLASS instance is "wraithly".
+class ProgramWindows {
+public:
+    ProgramWindows() : connection_(xcb_connect(nullptr, nullptr)) {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+    ~ProgramWindows() { xcb_disconnect(connection_); }
+
+    std::vector<FoundWindow> list() {
+        std::vector<FoundWindow> found;
+        walk(root_, false, found);
+        return found;
+    }
+    std::optional<FoundWindow> dockedIcon() {
+        for (const auto& window : list()) {
+            if (window.dockedInTray) return window;
+        }
+        return std::nullopt;
+    }
+    bool hasPopupMenu() {
+        for (const auto& window : list()) {
+            if (window.popupMenu) return true;
+        }
+        return false;
+    }
+    // Viewable program windows other than the tray icon and popup menus.
+    int otherWindowCount() {
+        int count = 0;
+        for (const auto& window : list()) count += !window.dockedInTray && !window.popupMenu;
+        return count;
+    }
+
+private:
+    std::string instanceName(xcb_window_t window) {
+        auto reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr);
+        std::string name;
+        if (reply && xcb_get_property_value_length(reply) > 0) {
+            name = std::string(static_cast<const char*>(xcb_get_property_value(reply)));
+        }
+        free(reply);
+        return name;
+    }
+    void walk(xcb_window_t parent, bool insideTray, std::vector<FoundWindow>& found) {
+        auto tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, parent), nullptr);
+        if (!tree) return;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        const int count = xcb_query_tree_children_length(tree);
+        for (int i = 0; i < count; ++i) {
+            const xcb_window_t child = children[i];
+            auto attributes =
+                xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, child), nullptr);
+            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            const bool overrideRedirect = attributes && attributes->override_redirect;
+            free(attributes);
+            const std::string name = instanceName(child);
+            if (viewable && name == "wraithly") {
+                auto geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, child), nullptr);
+                auto origin = xcb_translate_coordinates_reply(
+                    connection_, xcb_translate_coordinates(connection_, child, root_, 0, 0), nullptr);
+                if (geometry && origin) {
+                    found.push_back(FoundWindow{child, origin->dst_x, origin->dst_y, geometry->width,
+                                                geometry->height, overrideRedirect, insideTray,
+                                                overrideRedirect && !insideTray});
+                }
+                free(geometry);
+                free(origin);
+            }
+            walk(child, insideTray || name == "trayer" || name == "panel", found);
+        }
+        free(tree);
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = 0;
+};
+
+// The settings file a run starts with; a key left out is not written.
+struct ProgramSettings {
+    std::optional<bool> showHowToPlayAtLaunch = false;
+    std::optional<std::string> spawnFrequency = "possessed";
+};
+
+// One run of a program binary.
+class ProgramRun {
+public:
+    explicit ProgramRun(std::string binary) : ProgramRun(std::move(binary), ProgramSettings{}) {}
+    ProgramRun(std::string binary, ProgramSettings settings) : binary_(std::move(binary)) {
+        QDir(folder_.path()).mkpath(QStringLiteral("home"));
+        QDir(folder_.path()).mkpath(QStringLiteral("config/Wraithly"));
+        QDir(folder_.path()).mkpath(QStringLiteral("bin"));
+        QFile::setPermissions(folder_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (settings.showHowToPlayAtLaunch || settings.spawnFrequency) {
+            QSettings file(settingsPath(), QSettings::IniFormat);
+            if (settings.showHowToPlayAtLaunch) file.setValue("showHowToPlayAtLaunch", *settings.showHowToPlayAtLaunch);
+            if (settings.spawnFrequency) file.setValue("spawnFrequency", QString::fromStdString(*settings.spawnFrequency));
+        }
+        QFile opener(path("bin/xdg-open"));
+        opener.open(QIODevice::WriteOnly);
+        opener.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(path("opened.txt")).toUtf8());
+        opener.close();
+        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    ~ProgramRun() {
+        if (pid_ > 0 && !exitStatus_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // Starts the program; a second start of the same run shares its folders.
+    pid_t start() {
+        std::vector<std::string> variables;
+        for (char** entry = environ; *entry; ++entry) variables.emplace_back(*entry);
+        auto set = [&](const std::string& name, const std::string& value) {
+            std::erase_if(variables, [&](const std::string& v) { return v.rfind(name + "=", 0) == 0; });
+            variables.push_back(name + "=" + value);
+        };
+        set("HOME", path("home").toStdString());
+        set("XDG_CONFIG_HOME", path("config").toStdString());
+        set("XDG_RUNTIME_DIR", folder_.path().toStdString());
+        set("WRAITHLY_DISABLE_SCHEDULED_UPDATES", "1");
+        set("TZ", "America/New_York");
+        set("PATH", path("bin").toStdString() + ":" + std::getenv("PATH"));
+        std::vector<char*> environment;
+        for (auto& v : variables) environment.push_back(v.data());
+        environment.push_back(nullptr);
+
+        const int errors = ::open(path("stderr.txt").toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        const pid_t pid = spawn({binary_}, environment.data(), errors);
+        ::close(errors);
+        if (pid_ <= 0) pid_ = pid;
+        return pid;
+    }
+
+    pid_t pid() const { return pid_; }
+    bool isRunning() {
+        if (exitStatus_) return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return false;
+        }
+        return true;
+    }
+    // The exit status once the program has ended within the time; none otherwise.
+    std::optional<int> waitForExit(int timeoutMs = 5000) {
+        waitUntil([&] { return !isRunning(); }, timeoutMs);
+        return exitStatus_;
+    }
+    // Waits for another process of this run (a second instance) to end; its exit status.
+    std::optional<int> waitForExit(pid_t other, int timeoutMs) {
+        std::optional<int> result;
+        waitUntil(
+            [&] {
+                int status = 0;
+                if (waitpid(other, &status, WNOHANG) != other) return false;
+                result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return true;
+            },
+            timeoutMs);
+        return result;
+    }
+
+    QString path(const char* relative) const { return folder_.filePath(QString::fromLatin1(relative)); }
+    QString settingsPath() const { return path("config/Wraithly/Wraithly.conf"); }
+    QString setting(const char* key) const {
+        return QSettings(settingsPath(), QSettings::IniFormat).value(QString::fromLatin1(key)).toString();
+    }
+    QByteArray readFile(const char* relative) const {
+        QFile file(path(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QByteArray errors() const { return readFile("stderr.txt"); }
+
+private:
+    std::string binary_;
+    QTemporaryDir folder_;
+    pid_t pid_ = -1;
+    std::optional<int> exitStatus_;
+};
+
+// Clicks a mouse button at the centre of a window.
+inline void clickOn(const FoundWindow& window, int button) {
+    run({"xdotool", "mousemove", std::to_string(window.x + window.width / 2), std::to_string(window.y + window.height / 2),
+         "click", std::to_string(button)});
+}
+
+inline void pressKeys(std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        run({"xdotool", "key", key});
+        pause(150);
+    }
+}
+
+}  // namespace wraithly::program_testing
