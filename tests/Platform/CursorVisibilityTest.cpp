@@ -6,9 +6,9 @@
 #include <limits>
 #include <vector>
 
-#include "Clients/Live/CursorImageMonitor.hpp"
-#include "Clients/Live/CursorVisibilityResolver.hpp"
-#include "Clients/Live/KeyPressMonitor.hpp"
+#include "Platform/CursorImageMonitor.hpp"
+#include "Platform/CursorVisibilityResolver.hpp"
+#include "Platform/KeyPressMonitor.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {

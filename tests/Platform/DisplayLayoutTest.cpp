@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Clients/Live/DisplayLayout.hpp"
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/DisplayLayout.hpp"
+#include "Platform/X11Connection.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "Clients/Live/KeyPressMonitor.hpp"
-#include "Clients/Live/PointerLocation.hpp"
-#include "Clients/Live/X11EventNotifier.hpp"
+#include "Platform/KeyPressMonitor.hpp"
+#include "Platform/PointerLocation.hpp"
+#include "Platform/X11EventNotifier.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {

@@ -11,10 +11,10 @@
 
 #include "Clients/Live/LiveCursorClient.hpp"
 #include "Clients/Live/LiveWindowClient.hpp"
-#include "Clients/Live/PointerLocation.hpp"
 #include "Clients/Live/QtScheduler.hpp"
-#include "Clients/Live/X11Connection.hpp"
 #include "Platform/LiveClientTestSupport.hpp"
+#include "Platform/PointerLocation.hpp"
+#include "Platform/X11Connection.hpp"
 
 namespace wraithly {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Clients/Live/LiveRandomClient.hpp"
-#include "Clients/Live/RandomDraws.hpp"
+#include "Platform/RandomDraws.hpp"
 
 namespace wraithly {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "Clients/Live/LiveWindowClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
-#include "Clients/Live/WindowList.hpp"
-#include "Clients/Live/X11Connection.hpp"
 #include "Platform/LiveClientTestSupport.hpp"
+#include "Platform/WindowList.hpp"
+#include "Platform/X11Connection.hpp"
 
 namespace wraithly {
 namespace {

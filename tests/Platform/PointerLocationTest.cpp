@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Clients/Live/PointerLocation.hpp"
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/PointerLocation.hpp"
+#include "Platform/X11Connection.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {

@@ -8,7 +8,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "Clients/Live/RandomDraws.hpp"
+#include "Platform/RandomDraws.hpp"
 
 namespace wraithly {
 namespace {

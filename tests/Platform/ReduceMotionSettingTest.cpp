@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "Clients/Live/ReduceMotionSetting.hpp"
+#include "Platform/ReduceMotionSetting.hpp"
 #include "Platform/StandInFiles.hpp"
 #include "Platform/X11TestSupport.hpp"
 

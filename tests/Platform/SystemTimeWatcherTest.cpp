@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Clients/Live/SystemTimeWatcher.hpp"
 #include "Platform/StandInFiles.hpp"
+#include "Platform/SystemTimeWatcher.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {

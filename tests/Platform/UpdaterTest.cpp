@@ -11,8 +11,8 @@
 #include <string>
 
 #include "Clients/Live/ScheduledUpdateCheck.hpp"
-#include "Clients/Live/Updater.hpp"
-#include "Clients/Live/VersionFeed.hpp"
+#include "Platform/Updater.hpp"
+#include "Platform/VersionFeed.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {

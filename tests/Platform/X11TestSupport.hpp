@@ -27,8 +27,8 @@
 
 #include <ostream>
 
-#include "Clients/Live/DisplayLayout.hpp"
 #include "Model/Geometry.hpp"
+#include "Platform/DisplayLayout.hpp"
 
 extern char** environ;
 

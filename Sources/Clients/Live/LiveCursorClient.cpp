@@ -7,11 +7,11 @@
 #include <optional>
 #include <utility>
 
-#include "Clients/Live/CurrentDisplayLayout.hpp"
 #include "Clients/Live/MainThreadHop.hpp"
-#include "Clients/Live/PointerLocation.hpp"
-#include "Clients/Live/X11Connection.hpp"
-#include "Clients/Live/X11EventNotifier.hpp"
+#include "Platform/CurrentDisplayLayout.hpp"
+#include "Platform/PointerLocation.hpp"
+#include "Platform/X11Connection.hpp"
+#include "Platform/X11EventNotifier.hpp"
 
 namespace wraithly {
 

@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "Clients/CursorClient.hpp"
-#include "Clients/Live/CursorImageMonitor.hpp"
-#include "Clients/Live/CursorVisibilityResolver.hpp"
-#include "Clients/Live/DisplayLayout.hpp"
-#include "Clients/Live/KeyPressMonitor.hpp"
-#include "Clients/Live/ReduceMotionSetting.hpp"
+#include "Platform/CursorImageMonitor.hpp"
+#include "Platform/CursorVisibilityResolver.hpp"
+#include "Platform/DisplayLayout.hpp"
+#include "Platform/KeyPressMonitor.hpp"
+#include "Platform/ReduceMotionSetting.hpp"
 #include "Runtime/Clock.hpp"
 
 namespace wraithly {

@@ -10,7 +10,7 @@
 #include "Clients/Live/LiveWindowClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
 #include "Clients/Live/SystemCalendar.hpp"
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/X11Connection.hpp"
 
 namespace wraithly {
 

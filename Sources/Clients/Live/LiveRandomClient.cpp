@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "Clients/Live/RandomDraws.hpp"
+#include "Platform/RandomDraws.hpp"
 
 namespace wraithly {
 

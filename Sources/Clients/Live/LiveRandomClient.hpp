@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Clients/Live/RandomSource.hpp"
 #include "Clients/RandomClient.hpp"
+#include "Platform/RandomSource.hpp"
 
 namespace wraithly {
 

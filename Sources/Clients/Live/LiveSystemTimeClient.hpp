@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Clients/Live/SystemTimeWatcher.hpp"
 #include "Clients/SystemTimeClient.hpp"
+#include "Platform/SystemTimeWatcher.hpp"
 
 namespace wraithly {
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "Clients/Live/Updater.hpp"
 #include "Clients/UpdateClient.hpp"
+#include "Platform/Updater.hpp"
 
 namespace wraithly {
 

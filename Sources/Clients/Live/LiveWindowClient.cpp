@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include "Clients/Live/CurrentDisplayLayout.hpp"
 #include "Clients/Live/MainThreadHop.hpp"
-#include "Clients/Live/WindowList.hpp"
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/CurrentDisplayLayout.hpp"
+#include "Platform/WindowList.hpp"
+#include "Platform/X11Connection.hpp"
 
 namespace wraithly {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clients/Live/Updater.hpp"
+#include "Platform/Updater.hpp"
 
 namespace wraithly {
 

@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
-#include "Clients/Live/DisplayLayout.hpp"
-#include "Clients/Live/PointerLocation.hpp"
-#include "Clients/Live/WindowList.hpp"
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/DisplayLayout.hpp"
+#include "Platform/PointerLocation.hpp"
+#include "Platform/WindowList.hpp"
+#include "Platform/X11Connection.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {

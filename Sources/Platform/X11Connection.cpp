@@ -1,4 +1,4 @@
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/X11Connection.hpp"
 
 #include <xcb/randr.h>
 #include <xcb/res.h>

@@ -1,4 +1,4 @@
-#include "Clients/Live/CurrentDisplayLayout.hpp"
+#include "Platform/CurrentDisplayLayout.hpp"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -9,7 +9,7 @@
 
 #include "Runtime/Scheduler.hpp"
 
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/X11Connection.hpp"
 
 namespace wraithly {
 

@@ -1,11 +1,11 @@
-#include "Clients/Live/WindowList.hpp"
+#include "Platform/WindowList.hpp"
 
 #include <xcb/res.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/X11Connection.hpp"
 
 namespace wraithly {
 

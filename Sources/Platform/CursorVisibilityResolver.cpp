@@ -1,4 +1,4 @@
-#include "Clients/Live/CursorVisibilityResolver.hpp"
+#include "Platform/CursorVisibilityResolver.hpp"
 
 namespace wraithly {
 

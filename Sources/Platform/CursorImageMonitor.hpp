@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/X11Connection.hpp"
 
 namespace wraithly {
 

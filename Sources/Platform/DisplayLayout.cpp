@@ -1,11 +1,11 @@
-#include "Clients/Live/DisplayLayout.hpp"
+#include "Platform/DisplayLayout.hpp"
 
 #include <xcb/randr.h>
 
 #include <cmath>
 #include <utility>
 
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/X11Connection.hpp"
 
 namespace wraithly {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "Clients/Live/DisplayLayout.hpp"
 #include "Model/Geometry.hpp"
 #include "Model/SpawnEnvironment.hpp"
+#include "Platform/DisplayLayout.hpp"
 
 namespace wraithly {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clients/Live/DisplayLayout.hpp"
+#include "Platform/DisplayLayout.hpp"
 
 namespace wraithly {
 

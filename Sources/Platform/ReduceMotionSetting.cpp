@@ -1,4 +1,4 @@
-#include "Clients/Live/ReduceMotionSetting.hpp"
+#include "Platform/ReduceMotionSetting.hpp"
 
 #include <QDir>
 #include <QFile>

@@ -5,9 +5,9 @@
 #include <span>
 #include <string_view>
 
-#include "Clients/Live/RandomSource.hpp"
 #include "Model/Pest.hpp"
 #include "Model/PowerUp.hpp"
+#include "Platform/RandomSource.hpp"
 #include "Runtime/Uuid.hpp"
 
 namespace wraithly {

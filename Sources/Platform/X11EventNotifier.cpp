@@ -1,10 +1,10 @@
-#include "Clients/Live/X11EventNotifier.hpp"
+#include "Platform/X11EventNotifier.hpp"
 
 #include <QAbstractEventDispatcher>
 #include <QObject>
 #include <QSocketNotifier>
 
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/X11Connection.hpp"
 
 namespace wraithly {
 

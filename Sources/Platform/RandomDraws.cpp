@@ -1,4 +1,4 @@
-#include "Clients/Live/RandomDraws.hpp"
+#include "Platform/RandomDraws.hpp"
 
 #include <utility>
 

@@ -1,11 +1,11 @@
-#include "Clients/Live/KeyPressMonitor.hpp"
+#include "Platform/KeyPressMonitor.hpp"
 
 #include <xcb/xinput.h>
 
 #include <cmath>
 #include <limits>
 
-#include "Clients/Live/PointerLocation.hpp"
+#include "Platform/PointerLocation.hpp"
 
 namespace wraithly {
 

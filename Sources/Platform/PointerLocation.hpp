@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "Clients/Live/DisplayLayout.hpp"
 #include "Model/Geometry.hpp"
+#include "Platform/DisplayLayout.hpp"
 
 namespace wraithly {
 

@@ -1,10 +1,10 @@
-#include "Clients/Live/PointerLocation.hpp"
+#include "Platform/PointerLocation.hpp"
 
 #include <time.h>
 
 #include <algorithm>
 
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/X11Connection.hpp"
 
 namespace wraithly {
 

@@ -1,4 +1,4 @@
-#include "Clients/Live/RandomSource.hpp"
+#include "Platform/RandomSource.hpp"
 
 #include <fcntl.h>
 #include <sys/random.h>

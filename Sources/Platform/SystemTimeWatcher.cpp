@@ -1,4 +1,4 @@
-#include "Clients/Live/SystemTimeWatcher.hpp"
+#include "Platform/SystemTimeWatcher.hpp"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
-#include "Clients/Live/Updater.hpp"
+#include "Platform/Updater.hpp"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 
-#include "Clients/Live/VersionFeed.hpp"
+#include "Platform/VersionFeed.hpp"
 
 #ifndef WRAITHLY_UPDATE_FEED_URL
 #define WRAITHLY_UPDATE_FEED_URL "https://updates.wraithly.invalid/feed.json"

@@ -1,4 +1,4 @@
-#include "Clients/Live/VersionFeed.hpp"
+#include "Platform/VersionFeed.hpp"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "Clients/Live/CursorImageMonitor.hpp"
+#include "Platform/CursorImageMonitor.hpp"
 
 #include <xcb/xfixes.h>
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "Clients/Live/X11Connection.hpp"
+#include "Platform/X11Connection.hpp"
 
 namespace wraithly {
 
