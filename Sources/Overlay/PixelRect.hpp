@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <optional>
 #include <vector>
 
@@ -19,7 +20,7 @@ struct PixelRect {
     bool isEmpty() const { return width <= 0 || height <= 0; }
     std::optional<PixelRect> intersection(const PixelRect& other) const;
 
-    bool operator==(const PixelRect&) const = default;
+    auto operator<=>(const PixelRect&) const = default;
 };
 
 // The whole pixels a rectangle (device pixels, fractional) touches inside a

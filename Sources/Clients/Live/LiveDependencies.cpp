@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Clients/Live/LiveCursorClient.hpp"
+#include "Clients/Live/LiveOverlayClient.hpp"
 #include "Clients/Live/LiveRandomClient.hpp"
 #include "Clients/Live/LiveSystemTimeClient.hpp"
 #include "Clients/Live/LiveUpdateClient.hpp"
@@ -27,9 +28,9 @@ Dependencies liveDependencies(QtScheduler& scheduler) {
     auto cursor = std::make_shared<LiveCursor>(connection);
 
     return Dependencies{
-        // The application, certificate, overlay and telemetry clients get
-        // their live values with the overlay, the application shell and the
-        // telemetry hookup; until then they keep their test values.
+        // The application, certificate and telemetry clients get their live
+        // values with the application shell and the telemetry hookup; until
+        // then they keep their test values.
         .applicationClient = ApplicationClient::testValue(),
         .beaconryClient = BeaconryClient::testValue(),
         .calendar = std::make_shared<const SystemCalendar>(),
@@ -40,7 +41,7 @@ Dependencies liveDependencies(QtScheduler& scheduler) {
         .suspendingClock = suspendingClock,
         .hauntingClock = HauntingClockClient::make(continuousClock, suspendingClock),
         .now = systemDate,
-        .overlayClient = OverlayClient::testValue(),
+        .overlayClient = liveOverlayClient(scheduler),
         .randomClient = liveRandomClient(),
         .systemTimeClient = liveSystemTimeClient(),
         .updateClient = liveUpdateClient(scheduler, std::make_shared<UpdaterController>()),
