@@ -18,7 +18,7 @@ class OverlayOnOneMonitor : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(X11Connection::shared().isOpen()) << "run inside scripts/x11-session";
-        capture(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#336699")});
+        capture(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#707070")});
         controller = std::make_unique<OverlayController>(X11Connection::shared());
     }
     void TearDown() override {
