@@ -1,5 +1,6 @@
 #include "Overlay/EmojiOverlayView.hpp"
 
+#include <algorithm>
 #include <map>
 
 namespace wraithly {
@@ -28,13 +29,15 @@ std::vector<EmojiOverlayView::DrawnPest> EmojiOverlayView::place(const std::vect
     return placed;
 }
 
-std::vector<PixelRect> EmojiOverlayView::changedRects(const std::vector<DrawnPest>& next) const {
+EmojiOverlayView::Changes EmojiOverlayView::changedRects(const std::vector<DrawnPest>& next) const {
     std::map<UUID, std::size_t> before;
     for (std::size_t i = 0; i < drawn_.size(); ++i) before.emplace(drawn_[i].pest.id, i);
 
-    std::vector<PixelRect> dirty;
-    auto add = [&dirty](const DrawnPest& drawn) {
-        if (drawn.placement) dirty.push_back(drawn.placement->bounds);
+    Changes changes;
+    // What was drawn before must be cleared; where something is drawn now
+    // only needs whatever lies there drawn again.
+    auto add = [&changes](const DrawnPest& drawn, bool old) {
+        if (drawn.placement) (old ? changes.cleared : changes.drawn).push_back(drawn.placement->bounds);
     };
     std::vector<bool> kept(drawn_.size(), false);
     std::size_t lastOldIndex = 0;
@@ -42,7 +45,7 @@ std::vector<PixelRect> EmojiOverlayView::changedRects(const std::vector<DrawnPes
     for (const DrawnPest& now : next) {
         const auto found = before.find(now.pest.id);
         if (found == before.end()) {
-            add(now);
+            add(now, false);
             continue;
         }
         const DrawnPest& old = drawn_[found->second];
@@ -50,53 +53,76 @@ std::vector<PixelRect> EmojiOverlayView::changedRects(const std::vector<DrawnPes
         if (found->second < lastOldIndex) sameOrder = false;
         lastOldIndex = found->second;
         if (old.placement != now.placement || old.glyph != now.glyph) {
-            add(old);
-            add(now);
+            add(old, true);
+            add(now, false);
         }
     }
     for (std::size_t i = 0; i < drawn_.size(); ++i) {
-        if (!kept[i]) add(drawn_[i]);
+        if (!kept[i]) add(drawn_[i], true);
     }
     if (!sameOrder) {
         // Creatures that changed places in the drawing order may overlap:
         // draw all of them again.
-        for (const DrawnPest& old : drawn_) add(old);
-        for (const DrawnPest& now : next) add(now);
+        for (const DrawnPest& old : drawn_) add(old, true);
     }
-    return dirty;
+    return changes;
 }
 
 void EmojiOverlayView::redraw() {
     if (!needsRedraw_) return;
     needsRedraw_ = false;
     std::vector<DrawnPest> next = place(model_.pests());
-    const std::vector<PixelRect> dirty = changedRects(next);
+    Changes changes = changedRects(next);
     drawn_ = std::move(next);
-    if (!dirty.empty()) paint(dirty);
+    if (!changes.cleared.empty() || !changes.drawn.empty()) paint(std::move(changes));
 }
 
 void EmojiOverlayView::redrawAll() {
     needsRedraw_ = false;
     drawn_ = place(model_.pests());
-    if (width_ > 0 && height_ > 0) paint({PixelRect{0, 0, width_, height_}});
+    if (width_ > 0 && height_ > 0) paint(Changes{{PixelRect{0, 0, width_, height_}}, {}});
 }
 
-void EmojiOverlayView::paint(const std::vector<PixelRect>& dirty) {
-    surface_.beginFrame(dirty);
+void EmojiOverlayView::paint(Changes changes) {
+    // Every creature that touches the changed area is drawn again whole, and
+    // its box joins the area to clear; repeated until no other creature
+    // touches it. Each pixel that held a drawing is then cleared, and every
+    // creature that covers a pixel of the area draws it again, in order: no
+    // clip is needed beyond the window-reveal mask, and creatures away from
+    // the changes are left alone.
+    std::vector<PixelRect>& cleared = changes.cleared;
+    std::vector<PixelRect> area = cleared;
+    area.insert(area.end(), changes.drawn.begin(), changes.drawn.end());
+    auto touches = [&area](const PixelRect& box) {
+        return std::any_of(area.begin(), area.end(), [&box](const PixelRect& r) { return box.intersection(r); });
+    };
+    auto holds = [&cleared](const PixelRect& box) {
+        return std::any_of(cleared.begin(), cleared.end(),
+                           [&box](const PixelRect& r) { return box.intersection(r) == box; });
+    };
+    std::vector<bool> redrawn(drawn_.size(), false);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (std::size_t i = 0; i < drawn_.size(); ++i) {
+            if (redrawn[i] || !drawn_[i].placement || !touches(drawn_[i].placement->bounds)) continue;
+            redrawn[i] = true;
+            if (!holds(drawn_[i].placement->bounds)) {
+                cleared.push_back(drawn_[i].placement->bounds);
+                area.push_back(drawn_[i].placement->bounds);
+                grew = true;
+            }
+        }
+    }
+
+    surface_.beginFrame(cleared);
 
     // The shield aura goes here, below everything else, and above it the
     // screen cracks in order; neither is drawn yet.
 
-    std::vector<PixelRect> clip;
-    for (const DrawnPest& drawn : drawn_) {
-        if (!drawn.placement) continue;
-        clip.clear();
-        for (const PixelRect& part : drawn.placement->visibleParts) {
-            for (const PixelRect& rect : dirty) {
-                if (const std::optional<PixelRect> overlap = part.intersection(rect)) clip.push_back(*overlap);
-            }
-        }
-        if (!clip.empty()) surface_.drawGlyph(*drawn.glyph, *drawn.placement, clip);
+    for (std::size_t i = 0; i < drawn_.size(); ++i) {
+        if (!redrawn[i]) continue;
+        const DrawnPest& drawn = drawn_[i];
+        surface_.drawGlyph(*drawn.glyph, *drawn.placement, drawn.placement->visibleParts);
     }
     surface_.endFrame();
 }

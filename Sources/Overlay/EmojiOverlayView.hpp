@@ -40,9 +40,14 @@ public:
     const std::vector<DrawnPest>& drawnPests() const { return drawn_; }
 
 private:
+    // Rectangles of drawings to clear, and of new drawings.
+    struct Changes {
+        std::vector<PixelRect> cleared;
+        std::vector<PixelRect> drawn;
+    };
     std::vector<DrawnPest> place(const std::vector<ProjectedPest>& pests);
-    std::vector<PixelRect> changedRects(const std::vector<DrawnPest>& next) const;
-    void paint(const std::vector<PixelRect>& dirty);
+    Changes changedRects(const std::vector<DrawnPest>& next) const;
+    void paint(Changes changes);
 
     EmojiOverlayModel& model_;
     GlyphCache& glyphs_;

@@ -4,6 +4,8 @@
 #include <xcb/xcb.h>
 
 #include <array>
+#include <map>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -65,6 +67,9 @@ private:
     std::vector<xcb_render_picture_t> glyphs_;
     std::vector<xcb_render_picture_t> opaqueGlyphs_;
     std::array<xcb_render_picture_t, 256> masks_{};
+    // The transform each glyph picture holds now, so that an unchanged one is not sent again.
+    std::map<xcb_render_picture_t, GlyphTransform> transforms_;
+    std::map<xcb_render_picture_t, std::pair<double, double>> lastOffsets_;
 };
 
 // The fixed-point value (16.16) of a number, saturated to the 32-bit range.

@@ -25,10 +25,13 @@ public:
 
 private:
     void setClip(const std::vector<PixelRect>& rects);
+    void clearClip();
 
     XRenderContext& context_;
     xcb_render_picture_t target_;
     std::vector<xcb_rectangle_t> rectangles_;
+    // Whether the target picture has a clip set (it starts with none).
+    bool clipped_ = false;
 };
 
 // X rectangles of pixel rectangles (which stay within a panel, so within the
