@@ -1,3 +1,7 @@
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
 #include <xcb/render.h>
 #include <xcb/shape.h>
 
@@ -17,12 +21,17 @@ namespace wraithly {
 
 namespace {
 
+constexpr int shapedUpdatesPerSecond = 15;
+
 // Without a compositor, a translucent window shows black where it should be
 // clear, and re-shaping one display-sized window at the frame rate keeps the
 // X server busy repainting what lies below. So each creature gets a small
 // window of its own, shaped to its glyph: the shapes are made once per look
 // and kept, and a moving creature only moves its window. Partial opacity
-// becomes an ordered dither of the shape. The shield aura and the screen
+// becomes an ordered dither of the shape. Every move of a shaped window makes
+// the server work out the clipping of the windows around it again, so the
+// windows follow the model at most `shapedUpdatesPerSecond` times a second;
+// the latest state is always shown in the end. The shield aura and the screen
 // cracks will get windows of their own here, below the creatures.
 class ShapedOverlayPanel final : public OverlayPanel {
 public:
@@ -50,7 +59,19 @@ public:
     }
 
     void update() override {
-        if (!needsUpdate_) return;
+        if (!needsUpdate_ || pending_) return;
+        const qint64 interval = 1000 / shapedUpdatesPerSecond;
+        if (sinceUpdate_.isValid() && sinceUpdate_.elapsed() < interval) {
+            // Too soon: show the state of that moment once the interval is over.
+            pending_ = true;
+            QTimer::singleShot(interval - sinceUpdate_.elapsed(), Qt::PreciseTimer, &timerContext_, [this] {
+                pending_ = false;
+                update();
+                xcb_flush(c());
+            });
+            return;
+        }
+        sinceUpdate_.start();
         needsUpdate_ = false;
         std::map<UUID, Sprite> next;
         for (const ProjectedPest& pest : model_.pests()) {
@@ -194,6 +215,9 @@ private:
     xcb_window_t stackAbove_;
     xcb_window_t lastCreated_ = XCB_NONE;
     bool needsUpdate_ = true;
+    bool pending_ = false;
+    QElapsedTimer sinceUpdate_;
+    QObject timerContext_;
     std::vector<ObservationRegistrar::Token> observers_;
     std::map<UUID, Sprite> sprites_;
     std::map<SpriteLook, std::vector<xcb_rectangle_t>> shapes_;

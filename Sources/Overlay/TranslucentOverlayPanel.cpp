@@ -33,10 +33,13 @@ xcb_window_t createOverlayWindow(XRenderContext& context, int x, int y, int widt
                               XCB_CW_COLORMAP,
                           values);
     } else {
-        const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 1, XCB_EVENT_MASK_EXPOSURE};
+        // Kept by the server where the server can (backing store), so that
+        // creatures passing over each other need not be drawn again.
+        const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, XCB_BACKING_STORE_ALWAYS, 1, XCB_EVENT_MASK_EXPOSURE};
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window, connection.root(), x16, y16, w, h, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                          XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+                          XCB_CW_BACK_PIXMAP | XCB_CW_BACKING_STORE | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+                          values);
     }
 
     // An empty input region: every click and scroll reaches the window below.

@@ -171,7 +171,15 @@ struct WindowFacts {
     int inputRectangles = -1;
 };
 
+// Waits until the server has carried out every request the overlay sent on
+// the shared connection (requests of two connections are not ordered).
+inline void syncOverlayConnection() {
+    xcb_connection_t* c = X11Connection::shared().connection();
+    XcbReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 inline std::optional<WindowFacts> windowFacts(X11Connection& x11, xcb_window_t window) {
+    syncOverlayConnection();
     xcb_connection_t* c = x11.connection();
     XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     XcbReply<xcb_get_window_attributes_reply_t> attributes(
@@ -193,6 +201,7 @@ inline std::optional<WindowFacts> windowFacts(X11Connection& x11, xcb_window_t w
 
 // The root's children, bottom to top.
 inline std::vector<xcb_window_t> stackingOrder(X11Connection& x11) {
+    syncOverlayConnection();
     xcb_connection_t* c = x11.connection();
     XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, x11.root()), nullptr));
     if (!tree) return {};
