@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Clients/Live/LiveCursorClient.hpp"
+#include "Clients/Live/LiveOverlayClient.hpp"
 #include "Clients/Live/LiveRandomClient.hpp"
 #include "Clients/Live/LiveSystemTimeClient.hpp"
 #include "Clients/Live/LiveUpdateClient.hpp"
@@ -40,9 +41,7 @@ Dependencies liveDependencies(QtScheduler& scheduler) {
         .suspendingClock = suspendingClock,
         .hauntingClock = HauntingClockClient::make(continuousClock, suspendingClock),
         .now = systemDate,
-        // Until the overlay is built, nothing draws: a quiet stand-in.
-        .overlayClient = OverlayClient{[](OverlaySnapshot) { return ready(); }, [] { return ready(); },
-                                       [] { return ready(); }},
+        .overlayClient = liveOverlayClient(scheduler),
         .randomClient = liveRandomClient(),
         .systemTimeClient = liveSystemTimeClient(),
         .updateClient = liveUpdateClient(scheduler, std::make_shared<UpdaterController>()),

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "Overlay/PixelRect.hpp"
+#include "Overlay/Projection/DisplayOverlay.hpp"
+
+namespace wraithly {
+
+// The glyph box is 38 points square and the emoji in it 32 points.
+inline constexpr double glyphBoxPoints = 38;
+inline constexpr double glyphPixelSizePoints = 32;
+
+// Side of a glyph image in device pixels for σ device pixels per point.
+int glyphBoxPixels(double scale);
+
+// An affine map from glyph-image pixels to panel device pixels:
+//   x' = m11·x + m21·y + dx,  y' = m12·x + m22·y + dy
+// (the component names of QTransform).
+struct GlyphTransform {
+    double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+
+    bool operator==(const GlyphTransform&) const = default;
+};
+
+// Where and how one creature's glyph lands on its panel. Both drawing paths
+// (XRender on the X server, QPainter into an image) draw from this.
+struct GlyphPlacement {
+    GlyphTransform transform;
+    // 0 < opacity ≤ 1.
+    double opacity = 1;
+    // The pixels the glyph may touch, clipped to the panel.
+    PixelRect bounds;
+    // The parts of `bounds` where the glyph shows: `bounds` itself, or
+    // `bounds` minus the occlusion frame of a window entrance.
+    std::vector<PixelRect> visibleParts;
+
+    bool operator==(const GlyphPlacement&) const = default;
+};
+
+// The placement of a projected pest on a panel of the given device-pixel size,
+// with σ device pixels per point: the glyph box centred at the pest's
+// position, scaled, then turned in place about its centre. None when nothing
+// would show: opacity or scale zero or not finite, a position that is not
+// finite, the box outside the panel, or the box wholly inside its occlusion
+// frame. A rotation that is not finite counts as 0.
+std::optional<GlyphPlacement> placeGlyph(const ProjectedPest& pest, double scale, int panelWidth, int panelHeight);
+
+}  // namespace wraithly

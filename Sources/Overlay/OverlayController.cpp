@@ -1,0 +1,208 @@
+#include "Overlay/OverlayController.hpp"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QObject>
+#include <QScreen>
+#include <QTimer>
+
+#include <set>
+
+#include "Overlay/CompositorWatch.hpp"
+#include "Overlay/GlyphCache.hpp"
+#include "Overlay/OverlayStacking.hpp"
+#include "Overlay/Projection/DisplayOverlay.hpp"
+#include "Overlay/XRenderContext.hpp"
+#include "Platform/CurrentDisplayLayout.hpp"
+#include "Platform/X11EventNotifier.hpp"
+
+namespace wraithly {
+
+OverlayController& OverlayController::shared() {
+    static OverlayController controller(X11Connection::shared());
+    return controller;
+}
+
+OverlayController::OverlayController(X11Connection& connection)
+    : connection_(connection), context_(std::make_unique<QObject>()) {}
+
+OverlayController::~OverlayController() {
+    unwatchScreens();
+    removePanels();
+    if (handler_) connection_.removeEventHandler(handler_);
+    compositor_.reset();
+    notifier_.reset();
+    glyphs_.reset();
+    render_.reset();
+}
+
+void OverlayController::start() {
+    if (started_) return;
+    started_ = true;
+    watchScreens();
+    rebuildPanels(currentScreenContexts());
+}
+
+void OverlayController::render(const OverlaySnapshot& snapshot) {
+    latestSnapshot_ = snapshot;
+    const std::vector<OverlayScreen> screens = currentScreenContexts();
+    if (geometries(screens) != displays_) rebuildPanels(screens);
+    applyLatestSnapshot();
+}
+
+void OverlayController::stop() {
+    if (!started_) return;
+    started_ = false;
+    unwatchScreens();
+    removePanels();
+    displays_.clear();
+}
+
+void OverlayController::screenParametersDidChange() { rebuildPanels(currentScreenContexts()); }
+
+const EmojiOverlayModel* OverlayController::model(std::uint32_t displayID) const {
+    const auto found = entries_.find(displayID);
+    return found == entries_.end() ? nullptr : found->second.model.get();
+}
+
+std::vector<xcb_window_t> OverlayController::windows() const {
+    std::vector<xcb_window_t> result;
+    for (const DisplayGeometry& display : displays_) {
+        const auto found = entries_.find(display.id);
+        if (found == entries_.end()) continue;
+        for (xcb_window_t window : found->second.panel->windows()) result.push_back(window);
+    }
+    return result;
+}
+
+std::vector<OverlayScreen> OverlayController::currentScreenContexts() {
+    if (!connection_.isOpen()) return {};
+    return overlayScreens(currentDisplayLayout(connection_));
+}
+
+void OverlayController::ensureWatching() {
+    if (handler_ || !connection_.isOpen()) return;
+    handler_ = connection_.addEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
+    if (QCoreApplication::instance()) notifier_ = std::make_unique<X11EventNotifier>(connection_);
+    compositor_ = std::make_unique<CompositorWatch>(connection_, [this](bool) {
+        // Translucent panels need a compositor; shaped ones do without. Switch now.
+        if (!displays_.empty()) rebuildPanels(currentScreenContexts());
+    });
+    // Restacking of other top-level windows, to stay above managed windows.
+    xcb_connection_t* c = connection_.connection();
+    XcbReply<xcb_get_window_attributes_reply_t> root(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, connection_.root()), nullptr));
+    const std::uint32_t mask[] = {(root ? root->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+    xcb_change_window_attributes(c, connection_.root(), XCB_CW_EVENT_MASK, mask);
+}
+
+void OverlayController::removePanels() {
+    // Models go after their panels, whose views observe them.
+    for (auto& [id, entry] : entries_) entry.panel.reset();
+    entries_.clear();
+    connection_.flush();
+}
+
+void OverlayController::rebuildPanels(const std::vector<OverlayScreen>& screens) {
+    ++rebuildCount_;
+    removePanels();
+    displays_ = geometries(screens);
+    if (screens.empty() || !connection_.isOpen()) return;
+
+    ensureWatching();
+    if (!render_) render_ = std::make_unique<XRenderContext>(connection_);
+    if (!render_->isUsable()) return;
+    const double scale = currentDisplayLayout(connection_).scale();
+    if (!glyphs_ || glyphs_->scale() != scale) glyphs_ = std::make_unique<GlyphCache>(scale);
+    shaped_ = !(compositor_ && compositor_->isCompositing());
+
+    const xcb_window_t above = readRootStacking(connection_, {}).topmostManaged;
+    for (const OverlayScreen& screen : screens) {
+        Entry entry{std::make_unique<EmojiOverlayModel>(), nullptr};
+        entry.panel = shaped_ ? OverlayPanel::shaped(*render_, *glyphs_, *entry.model, screen.native, above)
+                              : OverlayPanel::translucent(*render_, *glyphs_, *entry.model, screen.native, above);
+        entries_.emplace(screen.geometry.id, std::move(entry));
+    }
+    applyLatestSnapshot();
+}
+
+void OverlayController::applyLatestSnapshot() {
+    const std::vector<DisplayOverlay> overlays = DisplayOverlay::project(latestSnapshot_, displays_);
+    for (const DisplayOverlay& overlay : overlays) {
+        const auto found = entries_.find(overlay.display.id);
+        if (found == entries_.end()) continue;
+        EmojiOverlayModel& model = *found->second.model;
+        model.setCracks(overlay.cracks);
+        model.setPests(overlay.pests);
+        model.setShieldAura(overlay.shieldAura);
+        found->second.panel->update();
+    }
+    connection_.flush();
+}
+
+void OverlayController::handleEvent(const xcb_generic_event_t& event) {
+    switch (event.response_type & 0x7f) {
+    case XCB_EXPOSE:
+        for (auto& [id, entry] : entries_) entry.panel->handleEvent(event);
+        break;
+    // Our own windows and other override-redirect windows (menus, screen
+    // lockers) are no reason to restack: the overlay stays above managed
+    // windows only.
+    case XCB_MAP_NOTIFY:
+        if (!reinterpret_cast<const xcb_map_notify_event_t&>(event).override_redirect) scheduleRestack();
+        break;
+    case XCB_CONFIGURE_NOTIFY:
+        if (!reinterpret_cast<const xcb_configure_notify_event_t&>(event).override_redirect) scheduleRestack();
+        break;
+    case XCB_CIRCULATE_NOTIFY:
+        scheduleRestack();
+        break;
+    default:
+        break;
+    }
+}
+
+void OverlayController::scheduleRestack() {
+    if (restackScheduled_ || entries_.empty()) return;
+    restackScheduled_ = true;
+    // Stacking changes come in bursts: look once they have all arrived.
+    QTimer::singleShot(0, context_.get(), [this] {
+        restackScheduled_ = false;
+        restack();
+    });
+}
+
+void OverlayController::restack() {
+    const std::vector<xcb_window_t> ours = windows();
+    if (ours.empty()) return;
+    const RootStacking stacking = readRootStacking(connection_, std::set<xcb_window_t>(ours.begin(), ours.end()));
+    if (!stacking.oursBelowIt) return;
+    stackAbove(connection_, ours, stacking.topmostManaged);
+    connection_.flush();
+}
+
+void OverlayController::watchScreens() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || screenWatch_) return;
+    // The display layout cache forgets its layout on the same notifications;
+    // it is asked first, so that it connects first and has forgotten before
+    // the panels are rebuilt.
+    if (connection_.isOpen()) currentDisplayLayout(connection_);
+    screenWatch_ = std::make_unique<QObject>();
+    QObject* watch = screenWatch_.get();
+    auto rebuild = [this] { screenParametersDidChange(); };
+    auto watchGeometry = [watch, rebuild](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, watch, rebuild);
+    };
+    QObject::connect(app, &QGuiApplication::screenAdded, watch, [watchGeometry, rebuild](QScreen* screen) {
+        watchGeometry(screen);
+        rebuild();
+    });
+    QObject::connect(app, &QGuiApplication::screenRemoved, watch, rebuild);
+    QObject::connect(app, &QGuiApplication::primaryScreenChanged, watch, rebuild);
+    for (QScreen* screen : QGuiApplication::screens()) watchGeometry(screen);
+}
+
+void OverlayController::unwatchScreens() { screenWatch_.reset(); }
+
+}  // namespace wraithly

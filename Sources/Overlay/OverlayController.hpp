@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+#include "Clients/OverlaySnapshot.hpp"
+#include "Overlay/EmojiOverlayModel.hpp"
+#include "Overlay/OverlayPanel.hpp"
+#include "Overlay/OverlayScreen.hpp"
+#include "Platform/X11Connection.hpp"
+
+class QObject;
+
+namespace wraithly {
+
+class CompositorWatch;
+class GlyphCache;
+class X11EventNotifier;
+class XRenderContext;
+
+// Owns the overlay's panels: one panel and one model per display of the
+// cached display layout (the one the cursor client reads), primary first. On
+// every snapshot it projects the swarm onto the displays and hands each
+// display's share to its model; the panels draw what changed. Panels are
+// rebuilt when the screens change (Qt's screen notifications while started,
+// or a differing layout at any render) and when a compositor starts or stops:
+// translucent panels with a compositor, shaped windows without. Main thread
+// only.
+class OverlayController {
+public:
+    // The controller of the program, on the shared X connection; made on first use.
+    static OverlayController& shared();
+
+    explicit OverlayController(X11Connection& connection);
+    ~OverlayController();
+    OverlayController(const OverlayController&) = delete;
+    OverlayController& operator=(const OverlayController&) = delete;
+
+    // Listens for screen changes and builds the panels; nothing when started already.
+    void start();
+    // Keeps the snapshot as the latest, rebuilds the panels when the displays
+    // differ from the panels', and shows the snapshot.
+    void render(const OverlaySnapshot& snapshot);
+    // Stops listening and removes every panel; nothing when not started. The
+    // latest snapshot stays.
+    void stop();
+    // Rebuilds every panel for the current displays.
+    void screenParametersDidChange();
+
+    bool isStarted() const { return started_; }
+    const OverlaySnapshot& latestSnapshot() const { return latestSnapshot_; }
+    // The displays the current panels cover, in order.
+    const std::vector<DisplayGeometry>& displays() const { return displays_; }
+    // Whether the panels are shaped windows (no compositor) rather than translucent.
+    bool isShaped() const { return shaped_; }
+    // The model of a display; null without a panel for it.
+    const EmojiOverlayModel* model(std::uint32_t displayID) const;
+    // Every window of every panel.
+    std::vector<xcb_window_t> windows() const;
+    // How many times the panels were built (for tests of the rebuild rules).
+    int rebuildCount() const { return rebuildCount_; }
+
+private:
+    struct Entry {
+        std::unique_ptr<EmojiOverlayModel> model;
+        std::unique_ptr<OverlayPanel> panel;
+    };
+
+    std::vector<OverlayScreen> currentScreenContexts();
+    void rebuildPanels(const std::vector<OverlayScreen>& screens);
+    void removePanels();
+    void applyLatestSnapshot();
+    void ensureWatching();
+    void handleEvent(const xcb_generic_event_t& event);
+    void scheduleRestack();
+    void restack();
+    void watchScreens();
+    void unwatchScreens();
+
+    X11Connection& connection_;
+    std::vector<DisplayGeometry> displays_;
+    std::map<std::uint32_t, Entry> entries_;
+    OverlaySnapshot latestSnapshot_ = OverlaySnapshot::empty();
+    bool started_ = false;
+    bool shaped_ = false;
+    bool restackScheduled_ = false;
+    int rebuildCount_ = 0;
+
+    std::unique_ptr<XRenderContext> render_;
+    std::unique_ptr<GlyphCache> glyphs_;
+    std::unique_ptr<CompositorWatch> compositor_;
+    std::unique_ptr<X11EventNotifier> notifier_;
+    X11Connection::HandlerID handler_ = 0;
+    std::unique_ptr<QObject> context_;
+    std::unique_ptr<QObject> screenWatch_;
+};
+
+}  // namespace wraithly

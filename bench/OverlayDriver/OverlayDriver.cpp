@@ -1,0 +1,116 @@
+// Drives the real overlay for a CPU measurement (bench/overlay-cpu): 64
+// creatures in four rings orbiting a pointer that wanders over the primary
+// display, 60 frames a second, for the given number of seconds. Prints the
+// frames rendered per second, the drawing mode, and the X server's round-trip
+// time (a saturated server answers late).
+//
+//   bench_overlay_driver [seconds]
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <numbers>
+
+#include "Clients/OverlaySnapshot.hpp"
+#include "Overlay/OverlayController.hpp"
+#include "Platform/CurrentDisplayLayout.hpp"
+#include "Platform/X11Connection.hpp"
+
+using namespace wraithly;
+
+namespace {
+
+constexpr int creatures = 64;
+constexpr const char* emoji[] = {"🎃", "👻", "🦇", "🕷️", "💀", "🧟", "🧛", "🕸️",
+                                 "🐈‍⬛", "🦉", "🧙", "🪦", "⚰️", "🌕", "🍬", "🔮"};
+
+UUID idNumber(int n) {
+    UUID::Bytes bytes{};
+    bytes[15] = static_cast<std::uint8_t>(n + 1);
+    return UUID(bytes);
+}
+
+OverlaySnapshot swarmAround(Point pointer, double t) {
+    OverlaySnapshot snapshot;
+    snapshot.cursor = CursorSample{t, pointer, {}, true};
+    for (int i = 0; i < creatures; ++i) {
+        const int ring = i / 16;
+        const double radius = 60 + 45 * ring;
+        const double angle = (i % 16) * (2 * std::numbers::pi / 16) + t * (ring % 2 ? -1.1 : 0.8) * (1 + 0.2 * ring);
+        Pest pest;
+        pest.id = idNumber(i);
+        pest.emoji = emoji[i % 16];
+        pest.entrance = PestEntrance::complete();
+        pest.position = {pointer.x + radius * std::cos(angle), pointer.y + radius * std::sin(angle)};
+        snapshot.pests.push_back(pest);
+    }
+    return snapshot;
+}
+
+double roundTripMilliseconds(X11Connection& connection) {
+    QElapsedTimer timer;
+    timer.start();
+    xcb_connection_t* c = connection.connection();
+    XcbReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 20;
+    X11Connection& connection = X11Connection::shared();
+    if (!connection.isOpen()) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    OverlayController& overlay = OverlayController::shared();
+    overlay.start();
+    const Rect display = currentDisplayLayout(connection).frames().at(0);
+
+    int frames = 0;
+    double worstRoundTrip = 0, roundTrips = 0, roundTripSum = 0;
+    QElapsedTimer clock;
+    clock.start();
+    // Frame n is due at n × 1/60 s; a late frame is not made up for.
+    std::function<void()> frame;
+    auto scheduleNext = [&] {
+        const qint64 due = static_cast<qint64>(std::ceil((frames + 1) * 1000.0 / 60));
+        QTimer::singleShot(std::max<qint64>(0, due - clock.elapsed()), Qt::PreciseTimer, frame);
+    };
+    frame = [&] {
+        const double t = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        if (t >= seconds) {
+            QCoreApplication::quit();
+            return;
+        }
+        // The pointer wanders slowly over the display, away from its edges.
+        const Point pointer{display.midX() + display.width * 0.3 * std::sin(t * 0.31),
+                            display.midY() + display.height * 0.25 * std::sin(t * 0.47 + 1)};
+        overlay.render(swarmAround(pointer, t));
+        ++frames;
+        if (frames % 30 == 0) {
+            const double rt = roundTripMilliseconds(connection);
+            worstRoundTrip = std::max(worstRoundTrip, rt);
+            roundTripSum += rt;
+            ++roundTrips;
+        }
+        scheduleNext();
+    };
+    scheduleNext();
+    app.exec();
+    overlay.stop();
+    const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    std::printf("mode=%s frames_per_second=%.1f round_trip_ms_mean=%.2f round_trip_ms_worst=%.2f\n",
+                overlay.isShaped() ? "shaped" : "translucent", frames / elapsed,
+                roundTrips > 0 ? roundTripSum / roundTrips : 0.0, worstRoundTrip);
+    return 0;
+}

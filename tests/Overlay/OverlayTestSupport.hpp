@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Overlay/PixelRect.hpp"
+#include "Overlay/Projection/DisplayOverlay.hpp"
+
+namespace wraithly::testing {
+
+inline UUID idNumber(std::uint8_t n) {
+    UUID::Bytes bytes{};
+    bytes[15] = n;
+    return UUID(bytes);
+}
+
+inline ProjectedPest projectedAt(Point position, std::uint8_t number = 1, std::string emoji = "🎃") {
+    return ProjectedPest{
+        .emoji = std::move(emoji),
+        .id = idNumber(number),
+        .saturation = 1,
+        .occlusionFrame = std::nullopt,
+        .opacity = 1,
+        .position = position,
+        .rotation = 0,
+        .scale = 1,
+    };
+}
+
+// The smallest rectangle holding every pixel whose alpha exceeds the
+// threshold; none for an image without such pixels.
+inline std::optional<PixelRect> paintedBounds(const QImage& image, int alphaAbove = 0) {
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > alphaAbove) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) return std::nullopt;
+    return PixelRect{left, top, right - left + 1, bottom - top + 1};
+}
+
+// Saves the image under $WRAITHLY_TEST_PNG_DIR (when set), for looking at.
+inline void keepForLooking(const QImage& image, const QString& name) {
+    const QString dir = qEnvironmentVariable("WRAITHLY_TEST_PNG_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+}  // namespace wraithly::testing

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Overlay/OverlayController.hpp"
+#include "OverlayX11/OverlayX11Support.hpp"
+
+namespace wraithly {
+namespace {
+
+using namespace overlay_test;
+
+// One 1920 × 1080 monitor with a window manager and no compositor: a
+// translucent window would show black here.
+class OverlayWithoutCompositor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(X11Connection::shared().isOpen()) << "run inside scripts/x11-session --no-compositor";
+        capture(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#707070")});
+        controller = std::make_unique<OverlayController>(X11Connection::shared());
+    }
+    void TearDown() override {
+        controller.reset();
+        runEventLoop(100ms);
+    }
+
+    static Point global(int x, int y) { return {static_cast<double>(x), 1080.0 - y}; }
+
+    // The compositor's selection, asked the way x11-session asks it.
+    static bool compositorOwnsSelection() {
+        QProcess probe;
+        probe.start(QStringLiteral(WRAITHLY_SOURCE_DIR "/scripts/x11-selection-owner"),
+                    {QStringLiteral("_NET_WM_CM_S0")});
+        probe.waitForFinished(5000);
+        return probe.exitCode() == 0;
+    }
+
+    X11Connection queries;
+    std::unique_ptr<OverlayController> controller;
+};
+
+TEST_F(OverlayWithoutCompositor, ShapedCreaturesShowAndNothingIsBlack) {
+    controller->start();
+    EXPECT_TRUE(controller->isShaped());
+    controller->render(creaturesAt({global(500, 500), global(530, 510), global(1200, 300)}));
+    runEventLoop(300ms);
+    const QImage shot = screenshot(QStringLiteral("x11-shaped"));
+    EXPECT_GT(colourfulPixels(shot, 515, 505, 40), 300);
+    EXPECT_GT(colourfulPixels(shot, 1200, 300, 20), 150);
+    EXPECT_LT(blackPixels(shot, QRect(0, 0, 1920, 1080)), 2000) << "only the glyphs' own dark lines";
+
+    // One small override-redirect window per creature, none of which takes input.
+    const auto windows = controller->windows();
+    ASSERT_EQ(windows.size(), 3u);
+    for (xcb_window_t window : windows) {
+        const auto facts = windowFacts(queries, window);
+        ASSERT_TRUE(facts);
+        EXPECT_TRUE(facts->overrideRedirect);
+        EXPECT_LE(facts->width, 60);
+        EXPECT_EQ(facts->inputRectangles, 0);
+    }
+
+    // Moving creatures only move their windows; ones that leave take theirs along.
+    controller->render(creaturesAt({global(700, 500)}));
+    runEventLoop(300ms);
+    const QImage moved = screenshot(QStringLiteral("x11-shaped-moved"));
+    EXPECT_EQ(colourfulPixels(moved, 515, 505, 40), 0);
+    EXPECT_GT(colourfulPixels(moved, 700, 500, 20), 150);
+    EXPECT_EQ(controller->windows().size(), 1u);
+}
+
+TEST_F(OverlayWithoutCompositor, SwitchesToTranslucentPanelsWhenACompositorStartsAndBack) {
+    controller->start();
+    controller->render(creaturesAt({global(600, 600)}));
+    ASSERT_TRUE(controller->isShaped());
+
+    auto compositor = std::make_unique<Program>(QStringLiteral("xcompmgr"), QStringList{QStringLiteral("-n")});
+    ASSERT_TRUE(waitUntil([] { return compositorOwnsSelection(); }));
+    EXPECT_TRUE(waitUntil([&] { return !controller->isShaped(); })) << "translucent once the compositor runs";
+    controller->render(creaturesAt({global(600, 600)}));
+    runEventLoop(400ms);
+    ASSERT_EQ(controller->windows().size(), 1u);
+    EXPECT_EQ(windowFacts(queries, controller->windows()[0])->width, 1920);
+    QImage shot = screenshot(QStringLiteral("x11-compositor-started"));
+    EXPECT_GT(colourfulPixels(shot, 600, 600, 20), 150);
+    EXPECT_LT(blackPixels(shot, QRect(0, 0, 1920, 1080)), 2000);
+
+    compositor.reset();
+    EXPECT_TRUE(waitUntil([&] { return controller->isShaped(); })) << "shaped again once it stopped";
+    runEventLoop(400ms);
+    shot = screenshot(QStringLiteral("x11-compositor-stopped"));
+    EXPECT_GT(colourfulPixels(shot, 600, 600, 20), 150);
+    EXPECT_LT(blackPixels(shot, QRect(0, 0, 1920, 1080)), 2000);
+}
+
+TEST_F(OverlayWithoutCompositor, FadedAndHalfHiddenCreaturesKeepTheirShape) {
+    controller->start();
+    OverlaySnapshot snapshot = creaturesAt({global(300, 300), global(900, 300)});
+    snapshot.activePowerUps = {PowerUp::fade};
+    // The second comes out from behind a window whose right edge runs through its middle.
+    snapshot.pests[1].entrance = PestEntrance::window(WindowEntrance{global(900, 300), Rect{0, 0, 900, 1080}});
+    controller->render(snapshot);
+    runEventLoop(300ms);
+    const QImage shot = screenshot(QStringLiteral("x11-shaped-faded"));
+    // Grey, dithered: some pixels of the creature, none colourful.
+    int changed = 0;
+    for (int y = 285; y < 315; ++y) {
+        for (int x = 285; x < 315; ++x) changed += (shot.pixel(x, y) & 0xffffff) != 0x707070;
+    }
+    EXPECT_GT(changed, 40);
+    EXPECT_LT(changed, 600);
+    EXPECT_EQ(colourfulPixels(shot, 300, 300, 20), 0);
+    int leftOfEdge = 0, rightOfEdge = 0;
+    for (int y = 280; y < 320; ++y) {
+        for (int x = 880; x < 900; ++x) leftOfEdge += (shot.pixel(x, y) & 0xffffff) != 0x707070;
+        for (int x = 900; x < 920; ++x) rightOfEdge += (shot.pixel(x, y) & 0xffffff) != 0x707070;
+    }
+    EXPECT_EQ(leftOfEdge, 0);
+    EXPECT_GT(rightOfEdge, 20);
+}
+
+}  // namespace
+}  // namespace wraithly

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <memory>
+
+#include "Overlay/OverlayController.hpp"
+#include "OverlayX11/OverlayX11Support.hpp"
+
+namespace wraithly {
+namespace {
+
+using namespace overlay_test;
+
+// One 1920 × 1080 monitor, a window manager and a compositor.
+class OverlayOnOneMonitor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(X11Connection::shared().isOpen()) << "run inside scripts/x11-session";
+        capture(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#707070")});
+        controller = std::make_unique<OverlayController>(X11Connection::shared());
+    }
+    void TearDown() override {
+        controller.reset();
+        runEventLoop(100ms);
+    }
+
+    // Game coordinates of a root point (y upwards from the bottom).
+    static Point global(int x, int y) { return {static_cast<double>(x), 1080.0 - y}; }
+
+    X11Connection queries;  // our own connection, to look at the windows
+    std::unique_ptr<OverlayController> controller;
+};
+
+TEST_F(OverlayOnOneMonitor, OnePanelExactlyOverTheMonitorThatTakesNoInput) {
+    controller->start();
+    ASSERT_EQ(controller->windows().size(), 1u);
+    EXPECT_FALSE(controller->isShaped()) << "the session runs a compositor";
+    ASSERT_EQ(controller->displays().size(), 1u);
+    EXPECT_EQ(controller->displays()[0].frame, (Rect{0, 0, 1920, 1080}));
+
+    const auto facts = windowFacts(queries, controller->windows()[0]);
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->x, 0);
+    EXPECT_EQ(facts->y, 0);
+    EXPECT_EQ(facts->width, 1920);
+    EXPECT_EQ(facts->height, 1080);
+    EXPECT_EQ(facts->depth, 32);
+    EXPECT_TRUE(facts->overrideRedirect);
+    EXPECT_TRUE(facts->viewable);
+    EXPECT_EQ(facts->inputRectangles, 0) << "an empty input region lets every click through";
+
+    // Exactly one: the window manager did not wrap it in a frame either.
+    const QString tree = capture(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    EXPECT_EQ(tree.count(QStringLiteral("\"Wraithly Overlay\"")), 1) << tree.toStdString();
+}
+
+TEST_F(OverlayOnOneMonitor, StartTwiceBuildsOnceAndStopRemovesThePanels) {
+    controller->start();
+    controller->start();
+    EXPECT_EQ(controller->rebuildCount(), 1);
+    const xcb_window_t first = controller->windows().at(0);
+
+    controller->stop();
+    EXPECT_TRUE(controller->windows().empty());
+    EXPECT_TRUE(controller->displays().empty());
+    queries.flush();
+    EXPECT_FALSE(windowFacts(queries, first)) << "the panel's window is gone";
+    controller->stop();  // a second stop does nothing
+
+    controller->start();
+    EXPECT_EQ(controller->rebuildCount(), 2);
+    EXPECT_EQ(controller->windows().size(), 1u);
+}
+
+TEST_F(OverlayOnOneMonitor, RenderBuildsPanelsWithoutStartAndKeepsTheLatestSnapshot) {
+    const OverlaySnapshot snapshot = creaturesAt({global(300, 300)});
+    controller->render(snapshot);
+    EXPECT_FALSE(controller->isStarted());
+    EXPECT_EQ(controller->windows().size(), 1u);
+    EXPECT_EQ(controller->rebuildCount(), 1);
+    controller->render(snapshot);
+    EXPECT_EQ(controller->rebuildCount(), 1) << "the same displays: no rebuild";
+    const EmojiOverlayModel* model = controller->model(controller->displays()[0].id);
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->pests().size(), 1u);
+    EXPECT_EQ(model->pests()[0].position, (Point{300, 300}));
+
+    // stop() while not started leaves the panels; the snapshot outlives a stop.
+    controller->stop();
+    EXPECT_EQ(controller->windows().size(), 1u);
+    controller->start();
+    controller->stop();
+    EXPECT_EQ(controller->latestSnapshot(), snapshot);
+}
+
+TEST_F(OverlayOnOneMonitor, CreaturesShowAndAClickOnOneReachesTheWindowBelow) {
+    Program message(QStringLiteral("xmessage"),
+                    {QStringLiteral("-geometry"), QStringLiteral("+700+400"), QStringLiteral("-buttons"),
+                     QStringLiteral("ok:7"), QStringLiteral("under the creature")});
+    const auto window = findWindow(QStringLiteral("Xmessage"));
+    ASSERT_TRUE(window);
+    runEventLoop(300ms);
+
+    // The button is the last child of xmessage's form: its absolute corner and size.
+    const QString tree = capture(QStringLiteral("xwininfo"),
+                                 {QStringLiteral("-tree"), QStringLiteral("-id"), QString::number(*window)});
+    const QRegularExpression child(QStringLiteral("(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)"));
+    int buttonX = -1, buttonY = -1;
+    for (auto it = child.globalMatch(tree); it.hasNext();) {
+        const auto m = it.next();
+        const int w = m.captured(1).toInt(), h = m.captured(2).toInt();
+        if (w < 200 && h < 60) {  // the small one: the button
+            buttonX = m.captured(3).toInt() + w / 2;
+            buttonY = m.captured(4).toInt() + h / 2;
+        }
+    }
+    ASSERT_GE(buttonX, 0) << tree.toStdString();
+
+    controller->start();
+    controller->render(creaturesAt({global(buttonX, buttonY), global(1500, 200)}));
+    runEventLoop(300ms);
+    const QImage shot = screenshot(QStringLiteral("x11-creature-over-button"));
+    EXPECT_GT(colourfulPixels(shot, buttonX, buttonY, 16), 150) << "the pumpkin covers the button";
+    EXPECT_GT(colourfulPixels(shot, 1500, 200, 16), 150);
+    EXPECT_EQ(colourfulPixels(shot, 1000, 800, 40), 0);
+
+    movePointer(buttonX, buttonY);
+    capture(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_EQ(message.waitForExit(), 7) << "the click went through the overlay to the button";
+}
+
+TEST_F(OverlayOnOneMonitor, EmptySnapshotClearsTheDrawing) {
+    controller->start();
+    controller->render(creaturesAt({global(400, 400), global(420, 410)}));
+    runEventLoop(200ms);
+    EXPECT_GT(colourfulPixels(screenshot(), 410, 405, 30), 150);
+    controller->render(OverlaySnapshot::empty());
+    runEventLoop(200ms);
+    const QImage shot = screenshot(QStringLiteral("x11-cleared"));
+    EXPECT_EQ(colourfulPixels(shot, 410, 405, 40), 0);
+    EXPECT_EQ(blackPixels(shot, QRect(300, 300, 300, 300)), 0) << "transparent, not black";
+}
+
+TEST_F(OverlayOnOneMonitor, StaysAboveWindowsThatAreRaisedActivatedOrMapped) {
+    controller->start();
+    controller->render(creaturesAt({global(200, 200)}));
+    const xcb_window_t panel = controller->windows().at(0);
+    auto panelIsAbove = [&](xcb_window_t other) {
+        const auto order = stackingOrder(queries);
+        const auto p = std::find(order.begin(), order.end(), panel);
+        const auto o = std::find(order.begin(), order.end(), topLevelOf(queries, other));
+        return p != order.end() && o != order.end() && p > o;
+    };
+
+    Program terminal(QStringLiteral("xterm"), {QStringLiteral("-geometry"), QStringLiteral("80x24+100+100")});
+    const auto xterm = findWindow(QStringLiteral("XTerm"));
+    ASSERT_TRUE(xterm);
+    EXPECT_TRUE(waitUntil([&] { return panelIsAbove(*xterm); })) << "above a newly mapped window";
+
+    capture(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(*xterm)});
+    capture(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), QString::number(*xterm)});
+    EXPECT_TRUE(waitUntil([&] { return panelIsAbove(*xterm); })) << "above a raised and activated window";
+    runEventLoop(200ms);
+    EXPECT_GT(colourfulPixels(screenshot(QStringLiteral("x11-above-xterm")), 200, 200, 16), 150);
+
+    // The overlay never took the focus.
+    const QString focus = capture(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    EXPECT_NE(focus.trimmed().toULong(), panel);
+}
+
+TEST_F(OverlayOnOneMonitor, NeverGoesAboveAnotherOverrideRedirectWindow) {
+    // A stand-in for a screen locker: an override-redirect window over everything.
+    xcb_connection_t* c = queries.connection();
+    const xcb_window_t locker = xcb_generate_id(c);
+    const std::uint32_t values[] = {1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, locker, queries.root(), 0, 0, 1920, 1080, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, locker);
+    queries.flush();
+    runEventLoop(100ms);
+
+    controller->start();
+    Program terminal(QStringLiteral("xterm"), {QStringLiteral("-geometry"), QStringLiteral("80x24+100+100")});
+    ASSERT_TRUE(findWindow(QStringLiteral("XTerm")));
+    runEventLoop(500ms);
+    const auto order = stackingOrder(queries);
+    const auto p = std::find(order.begin(), order.end(), controller->windows().at(0));
+    const auto l = std::find(order.begin(), order.end(), locker);
+    EXPECT_LT(p, l) << "the overlay stays below the locker";
+    xcb_destroy_window(c, locker);
+    queries.flush();
+}
+
+}  // namespace
+}  // namespace wraithly

@@ -1,0 +1,248 @@
+#pragma once
+
+// Helpers for the overlay's tests inside scripts/x11-session: programs run
+// with QProcess (stopped by their own process), waiting while the Qt event
+// loop runs, screenshots of the root window, and the overlay's windows as the
+// X server sees them.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Clients/OverlaySnapshot.hpp"
+#include "Platform/X11Connection.hpp"
+
+namespace wraithly::overlay_test {
+
+using namespace std::chrono_literals;
+
+// Runs the tests in a QGuiApplication on the session's display.
+inline int runTests(int argc, char** argv) {
+    QTemporaryDir runtime;  // made with mode 0700, as a runtime folder must be
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+template <typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+inline void runEventLoop(std::chrono::milliseconds duration) {
+    waitUntil([] { return false; }, duration);
+}
+
+// A program running for the length of a test; terminated when it goes.
+class Program {
+public:
+    Program(const QString& program, const QStringList& arguments) {
+        process_.setProgram(program);
+        process_.setArguments(arguments);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start();
+        process_.waitForStarted(5000);
+    }
+    ~Program() { stop(); }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    QProcess& process() { return process_; }
+    qint64 pid() const { return process_.processId(); }
+
+    void stop() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.terminate();
+        if (!process_.waitForFinished(3000)) {
+            process_.kill();
+            process_.waitForFinished(3000);
+        }
+    }
+
+    // Waits for the program to end by itself; its exit code, or -1.
+    int waitForExit(std::chrono::milliseconds timeout = 5s) {
+        if (!waitUntil([this] { return process_.state() == QProcess::NotRunning; }, timeout)) return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+
+private:
+    QProcess process_;
+};
+
+// Runs a program to its end; its standard output (and errors).
+inline QString capture(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    process.waitForFinished(20000);
+    return QString::fromLocal8Bit(process.readAll());
+}
+
+// A screenshot of the root window as the user sees it (composited).
+inline QImage screenshot(const QString& keepAs = {}) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("root.png"));
+    capture(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
+    QImage image(path);
+    const QString keep = qEnvironmentVariable("WRAITHLY_TEST_PNG_DIR");
+    if (!keep.isEmpty() && !keepAs.isEmpty()) {
+        QDir().mkpath(keep);
+        image.save(keep + QLatin1Char('/') + keepAs + QStringLiteral(".png"));
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels of strong colour (not grey) within the square around a point.
+inline int colourfulPixels(const QImage& image, int cx, int cy, int radius) {
+    int count = 0;
+    for (int y = std::max(0, cy - radius); y < std::min(image.height(), cy + radius); ++y) {
+        for (int x = std::max(0, cx - radius); x < std::min(image.width(), cx + radius); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int spread = std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)});
+            count += spread > 80;
+        }
+    }
+    return count;
+}
+
+// Pixels that are pure black within the square around a point.
+inline int blackPixels(const QImage& image, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y < area.top() + area.height(); ++y) {
+        for (int x = area.left(); x < area.left() + area.width(); ++x) count += (image.pixel(x, y) & 0xffffff) == 0;
+    }
+    return count;
+}
+
+inline UUID idNumber(int n) {
+    UUID::Bytes bytes{};
+    bytes[14] = static_cast<std::uint8_t>(n >> 8);
+    bytes[15] = static_cast<std::uint8_t>(n);
+    return UUID(bytes);
+}
+
+// A snapshot of creatures at the given global points (origin at the
+// bottom-left of the primary display, y upwards).
+inline OverlaySnapshot creaturesAt(const std::vector<Point>& points, const char* emoji = "🎃") {
+    OverlaySnapshot snapshot;
+    snapshot.cursor = CursorSample{1, {0, 0}, {}, true};
+    int n = 0;
+    for (const Point& point : points) {
+        Pest pest;
+        pest.id = idNumber(++n);
+        pest.emoji = emoji;
+        pest.entrance = PestEntrance::complete();
+        pest.position = point;
+        snapshot.pests.push_back(pest);
+    }
+    return snapshot;
+}
+
+// What the X server says about one of the overlay's windows.
+struct WindowFacts {
+    int x = 0, y = 0, width = 0, height = 0;
+    int depth = 0;
+    bool overrideRedirect = false;
+    bool viewable = false;
+    int inputRectangles = -1;
+};
+
+// Waits until the server has carried out every request the overlay sent on
+// the shared connection (requests of two connections are not ordered).
+inline void syncOverlayConnection() {
+    xcb_connection_t* c = X11Connection::shared().connection();
+    XcbReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+inline std::optional<WindowFacts> windowFacts(X11Connection& x11, xcb_window_t window) {
+    syncOverlayConnection();
+    xcb_connection_t* c = x11.connection();
+    XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    XcbReply<xcb_shape_get_rectangles_reply_t> input(xcb_shape_get_rectangles_reply(
+        c, xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_INPUT), nullptr));
+    if (!geometry || !attributes) return std::nullopt;
+    WindowFacts facts;
+    facts.x = geometry->x;
+    facts.y = geometry->y;
+    facts.width = geometry->width;
+    facts.height = geometry->height;
+    facts.depth = geometry->depth;
+    facts.overrideRedirect = attributes->override_redirect;
+    facts.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    if (input) facts.inputRectangles = xcb_shape_get_rectangles_rectangles_length(input.get());
+    return facts;
+}
+
+// The root's children, bottom to top.
+inline std::vector<xcb_window_t> stackingOrder(X11Connection& x11) {
+    syncOverlayConnection();
+    xcb_connection_t* c = x11.connection();
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, x11.root()), nullptr));
+    if (!tree) return {};
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    return {children, children + xcb_query_tree_children_length(tree.get())};
+}
+
+// The root child that holds the window (its frame when managed).
+inline xcb_window_t topLevelOf(X11Connection& x11, xcb_window_t window) {
+    xcb_connection_t* c = x11.connection();
+    for (;;) {
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree || tree->parent == x11.root() || tree->parent == XCB_NONE) return window;
+        window = tree->parent;
+    }
+}
+
+// The first window whose class matches, by xdotool.
+inline std::optional<xcb_window_t> findWindow(const QString& className, std::chrono::milliseconds timeout = 10s) {
+    std::optional<xcb_window_t> found;
+    waitUntil(
+        [&] {
+            const QString out = capture(QStringLiteral("xdotool"),
+                                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--class"), className});
+            const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            bool ok = false;
+            if (!lines.isEmpty()) {
+                const unsigned long id = lines.first().trimmed().toULong(&ok);
+                if (ok) found = static_cast<xcb_window_t>(id);
+            }
+            return found.has_value();
+        },
+        timeout);
+    return found;
+}
+
+// Moves the pointer (xdotool) to a root point.
+inline void movePointer(int x, int y) {
+    capture(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+}
+
+}  // namespace wraithly::overlay_test

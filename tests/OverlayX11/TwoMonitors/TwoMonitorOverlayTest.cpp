@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Overlay/OverlayController.hpp"
+#include "OverlayX11/OverlayX11Support.hpp"
+
+namespace wraithly {
+namespace {
+
+using namespace overlay_test;
+
+// Two 1920 × 1080 monitors side by side, LEFT (primary) and RIGHT.
+class OverlayOnTwoMonitors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(X11Connection::shared().isOpen()) << "run inside scripts/x11-session --monitors 2";
+        controller = std::make_unique<OverlayController>(X11Connection::shared());
+    }
+    void TearDown() override {
+        controller.reset();
+        runEventLoop(100ms);
+    }
+
+    static Point global(int x, int y) { return {static_cast<double>(x), 1080.0 - y}; }
+
+    X11Connection queries;
+    std::unique_ptr<OverlayController> controller;
+};
+
+TEST_F(OverlayOnTwoMonitors, OnePanelPerMonitorAndEachCreatureOnItsOwn) {
+    controller->start();
+    ASSERT_EQ(controller->displays().size(), 2u);
+    ASSERT_EQ(controller->windows().size(), 2u);
+    EXPECT_NE(controller->displays()[0].id, controller->displays()[1].id);
+    const int expectedX[] = {0, 1920};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto facts = windowFacts(queries, controller->windows()[i]);
+        ASSERT_TRUE(facts);
+        EXPECT_EQ(facts->x, expectedX[i]);
+        EXPECT_EQ(facts->y, 0);
+        EXPECT_EQ(facts->width, 1920);
+        EXPECT_EQ(facts->height, 1080);
+        EXPECT_TRUE(facts->overrideRedirect);
+    }
+
+    // A creature on the right monitor, and one crossing the shared edge.
+    controller->render(creaturesAt({global(2500, 500), global(1919, 300)}));
+    const auto* left = controller->model(controller->displays()[0].id);
+    const auto* right = controller->model(controller->displays()[1].id);
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->pests().size(), 1u);
+    EXPECT_EQ(right->pests().size(), 1u);
+    EXPECT_EQ(right->pests()[0].position, (Point{580, 500}));
+    runEventLoop(300ms);
+    QImage shot = screenshot(QStringLiteral("x11-two-monitors"));
+    EXPECT_GT(colourfulPixels(shot, 2500, 500, 16), 150);
+    EXPECT_GT(colourfulPixels(shot, 1910, 300, 8), 20) << "left half of the creature on the edge";
+    EXPECT_EQ(colourfulPixels(shot, 1925, 300, 4), 0) << "clipped at the left monitor's edge";
+
+    controller->render(creaturesAt({global(1921, 300)}));
+    EXPECT_TRUE(left->pests().empty()) << "moved over the edge in the same frame";
+    EXPECT_EQ(right->pests().size(), 1u);
+}
+
+TEST_F(OverlayOnTwoMonitors, AMonitorRemovedAtRunTimeLeavesOnePanel) {
+    controller->start();
+    ASSERT_EQ(controller->windows().size(), 2u);
+    const int builds = controller->rebuildCount();
+    capture(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("RIGHT")});
+    EXPECT_TRUE(waitUntil([&] { return controller->windows().size() == 1; }, 5s))
+        << "rebuilt on the screen notification";
+    EXPECT_GT(controller->rebuildCount(), builds);
+    const auto facts = windowFacts(queries, controller->windows()[0]);
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->width, 1920);
+    controller->render(creaturesAt({global(2500, 500)}));  // a creature where the monitor was
+    EXPECT_EQ(controller->model(controller->displays()[0].id)->pests().size(), 1u);
+
+    capture(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("RIGHT"),
+                                       QStringLiteral("1920/508x1080/286+1920+0"), QStringLiteral("none")});
+    EXPECT_TRUE(waitUntil([&] { return controller->windows().size() == 2; }, 5s));
+}
+
+}  // namespace
+}  // namespace wraithly
