@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 
@@ -7,8 +8,6 @@
 
 #include "App/CertificateWindow.hpp"
 #include "Model/Challenge.hpp"
-
-class QMessageBox;
 
 namespace wraithly {
 

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -116,20 +117,25 @@ void drawTextWithShadow(QPainter& painter, const TextItem& item, double top, con
 
 QImage certificateTextureTint(const QImage& texture) {
     QImage tinted = texture.convertToFormat(QImage::Format_ARGB32);
+    // Per grey level, the multiplied and contrasted value of each channel.
     const QColor green = Palette::green();
     const double multiply[3] = {green.redF(), green.greenF(), green.blueF()};
+    std::array<std::array<int, 256>, 3> table{};
+    for (int level = 0; level < 256; ++level) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            const double contrasted = (level / 255.0 * multiply[c] - 0.5) * 1.35 + 0.5;
+            table[c][static_cast<std::size_t>(level)] =
+                static_cast<int>(std::lround(std::clamp(contrasted, 0.0, 1.0) * 255.0));
+        }
+    }
     for (int y = 0; y < tinted.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(tinted.scanLine(y));
         for (int x = 0; x < tinted.width(); ++x) {
             const QRgb pixel = row[x];
-            // Saturation 0: the Rec. 709 luminance.
-            const double grey = (0.2126 * qRed(pixel) + 0.7152 * qGreen(pixel) + 0.0722 * qBlue(pixel)) / 255.0;
-            int channels[3];
-            for (int c = 0; c < 3; ++c) {
-                const double contrasted = (grey * multiply[c] - 0.5) * 1.35 + 0.5;
-                channels[c] = static_cast<int>(std::lround(std::clamp(contrasted, 0.0, 1.0) * 255.0));
-            }
-            row[x] = qRgba(channels[0], channels[1], channels[2], qAlpha(pixel));
+            // Saturation 0: the Rec. 709 luminance (weights in 1/65536).
+            const auto grey = static_cast<std::size_t>(
+                (13933 * qRed(pixel) + 46871 * qGreen(pixel) + 4732 * qBlue(pixel) + 32768) >> 16);
+            row[x] = qRgba(table[0][grey], table[1][grey], table[2][grey], qAlpha(pixel));
         }
     }
     return tinted;

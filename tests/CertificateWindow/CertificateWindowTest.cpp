@@ -156,6 +156,12 @@ TEST_F(CertificateWindowTest, TwoPresentationsLeaveOneFloatingFixedWindowWithThe
     const std::string state = wraithly::testing::capture(
         {"xprop", "-id", std::to_string(secondWindow->winId()), "_NET_WM_STATE"});
     EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
+    // The window manager offers neither resizing nor maximizing.
+    const std::string actions = wraithly::testing::capture(
+        {"xprop", "-id", std::to_string(secondWindow->winId()), "_NET_WM_ALLOWED_ACTIONS"});
+    EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
 
     auto* preview = secondWindow->findChild<QLabel*>(QStringLiteral("wraithly.certificate.preview"));
     ASSERT_NE(preview, nullptr);
