@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "App/ChallengeCertificateContent.hpp"
 #include "CertificateTestSupport.hpp"
@@ -25,6 +26,8 @@ struct DurationCase {
     double pausedDuration;
     const char* expected;
 };
+
+void PrintTo(const DurationCase& c, std::ostream* out) { *out << c.name; }
 
 class DurationTextTest : public ::testing::TestWithParam<DurationCase> {};
 
