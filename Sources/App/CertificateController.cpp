@@ -1,41 +1,83 @@
 #include "App/CertificateController.hpp"
 
-#include <QDialog>
-#include <QLabel>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QTimeZone>
+#include <QUrl>
 
-#include "Clients/Live/LiveLocale.hpp"
+#include "App/ChallengeCertificateRenderer.hpp"
+#include "Clients/SupportURL.hpp"
 
 namespace wraithly {
 
+namespace {
+
+void openSupportPage() { QDesktopServices::openUrl(QUrl(QString::fromStdString(supportURL().string()))); }
+
+}  // namespace
+
 CertificateController& CertificateController::shared() {
-    static CertificateController controller;
-    return controller;
+    // Never destroyed: it lives for the rest of the process, and its windows
+    // must not be torn down after the application object.
+    static CertificateController* controller = new CertificateController;
+    return *controller;
 }
 
+CertificateController::CertificateController() : openSupport(openSupportPage) {}
+
 void CertificateController::present(const ChallengeResult& result) {
+    const auto rendered = ChallengeCertificateRenderer::pngData(result, QLocale(), QTimeZone::systemTimeZone());
+    if (const auto* error = std::get_if<ChallengeCertificateRenderer::RenderingError>(&rendered)) {
+        showUnavailableAlert(ChallengeCertificateRenderer::description(*error));
+        return;
+    }
+
+    CertificateWindow::Actions actions{
+        .onDone = [this] { if (window_) window_->close(); },
+        .onError = [this](const QString& description) { showUnavailableAlert(description); },
+        .onSupport = [this] { if (openSupport) openSupport(); },
+    };
+    auto made = CertificateWindow::make(std::get<QByteArray>(rendered), result, std::move(actions));
+    if (const auto* error = std::get_if<CertificateWindow::PresentationError>(&made)) {
+        showUnavailableAlert(CertificateWindow::description(*error));
+        return;
+    }
+
+    // One certificate window at a time: the earlier one goes.
     if (window_) {
         window_->close();
         window_->deleteLater();
     }
-    window_ = new QDialog();
-    QDialog* panel = window_;
-    panel->setObjectName(QStringLiteral("wraithly.certificate.window"));
-    panel->setWindowTitle(QStringLiteral("Wraithly Challenge Certificate"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->addWidget(new QLabel(QStringLiteral("WRAITHLY CHALLENGE CERTIFICATE"), panel));
-    layout->addWidget(new QLabel(QStringLiteral("Points: %1").arg(QString::fromStdString(
-                                     result.scoreText(systemLocale()))),
-                                 panel));
-    auto* done = new QPushButton(QStringLiteral("Done"), panel);
-    done->setObjectName(QStringLiteral("wraithly.certificate.done"));
-    done->setDefault(true);
-    QObject::connect(done, &QPushButton::clicked, panel, &QDialog::close);
-    layout->addWidget(done);
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    window_ = std::get<std::unique_ptr<CertificateWindow>>(made).release();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void CertificateController::showUnavailableAlert(const QString& description) {
+    const bool onWindow = window_ && window_->isVisible();
+    auto* box = new QMessageBox(onWindow ? window_.data() : nullptr);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(QStringLiteral("Wraithly"));
+    box->setText(QStringLiteral("Certificate Unavailable"));
+    box->setInformativeText(QStringLiteral("Wraithly kept your latest result. Try Show Last Certificate again.\n\n") +
+                            description);
+    box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    // "OK" closes the alert, which then goes; the reference is dropped with it.
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    alert_ = box;
+    if (onWindow) {
+        box->setWindowModality(Qt::WindowModal);
+        box->open();
+        return;
+    }
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    box->raise();
+    box->activateWindow();
 }
 
 }  // namespace wraithly

@@ -1,29 +1,47 @@
 #pragma once
 
-#include <memory>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
 
+#include <functional>
+
+#include "App/CertificateWindow.hpp"
 #include "Model/Challenge.hpp"
-
-class QDialog;
 
 namespace wraithly {
 
-// The certificate of a finished challenge in a window of its own; at most one
-// such window exists. Main thread only.
+// Presents challenge certificates: renders the PNG, shows it in the one
+// certificate window and reports every failure in the "Certificate
+// Unavailable" alert. Main thread only.
 class CertificateController {
 public:
+    // The one controller of the process, made on first use and kept.
     static CertificateController& shared();
 
-    // Shows the result, closing an earlier certificate window.
+    // Renders the result's certificate in the user's current locale and time
+    // zone and shows it, replacing any earlier certificate window. A failure
+    // shows the alert and leaves an earlier window as it was.
     void present(const ChallengeResult& result);
-    // The current certificate window, if any.
-    QDialog* window() const { return window_; }
+
+    // Shows "Certificate Unavailable" with the description: window-modal on
+    // the certificate window while that is visible, otherwise in a window of
+    // its own, centred, that "OK" closes.
+    void showUnavailableAlert(const QString& description);
+
+    // Opens the support page; by default through the desktop.
+    std::function<void()> openSupport;
+
+    // The current certificate window (kept after "Done" hides it) and the
+    // alert shown last while it is open.
+    CertificateWindow* window() const { return window_; }
+    QMessageBox* alert() const { return alert_; }
 
 private:
-    // The current window is never released (an earlier one goes when it is
-    // replaced): it lives as long as the process, past the application object,
-    // whose destruction must not come after a widget's.
-    QDialog* window_ = nullptr;
+    CertificateController();
+
+    QPointer<QMessageBox> alert_;
+    QPointer<CertificateWindow> window_;
 };
 
 }  // namespace wraithly

@@ -6,7 +6,7 @@
 namespace wraithly {
 namespace {
 
-using testing::projectedAt;
+using test_support::projectedAt;
 
 struct Counts {
     int cracks = 0;
@@ -51,7 +51,7 @@ TEST(EmojiOverlayModel, NotifiesOnlyTheFieldThatReallyChanged) {
     EXPECT_EQ(counts.pests, 3);
     EXPECT_EQ(model.pests()[0].opacity, 0.3);
 
-    const ProjectedCrack crack{.angleDegrees = 3, .id = testing::idNumber(1), .openingProgress = 0.5,
+    const ProjectedCrack crack{.angleDegrees = 3, .id = test_support::idNumber(1), .openingProgress = 0.5,
                                .position = {4, 5}, .seed = 9};
     model.setCracks({crack});
     model.setCracks({crack});

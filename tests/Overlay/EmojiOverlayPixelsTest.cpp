@@ -13,9 +13,9 @@
 namespace wraithly {
 namespace {
 
-using testing::keepForLooking;
-using testing::paintedBounds;
-using testing::projectedAt;
+using test_support::keepForLooking;
+using test_support::paintedBounds;
+using test_support::projectedAt;
 
 constexpr int panelWidth = 200;
 constexpr int panelHeight = 120;
@@ -229,7 +229,7 @@ TEST_F(OverlayPixels, NothingIsDrawnWhenNothingChanged) {
 
     // A change the creatures' drawing does not show (a crack, not drawn yet)
     // paints nothing either.
-    model.setCracks({ProjectedCrack{.angleDegrees = 0, .id = testing::idNumber(9), .openingProgress = 0.5,
+    model.setCracks({ProjectedCrack{.angleDegrees = 0, .id = test_support::idNumber(9), .openingProgress = 0.5,
                                     .position = {10, 10}, .seed = 1}});
     view.redraw();
     EXPECT_EQ(surface.frames, 3);

@@ -9,7 +9,7 @@
 namespace wraithly {
 namespace {
 
-using testing::projectedAt;
+using test_support::projectedAt;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();

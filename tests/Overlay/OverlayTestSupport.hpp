@@ -12,7 +12,7 @@
 #include "Overlay/PixelRect.hpp"
 #include "Overlay/Projection/DisplayOverlay.hpp"
 
-namespace wraithly::testing {
+namespace wraithly::test_support {
 
 inline UUID idNumber(std::uint8_t n) {
     UUID::Bytes bytes{};
@@ -59,4 +59,4 @@ inline void keepForLooking(const QImage& image, const QString& name) {
     image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-}  // namespace wraithly::testing
+}  // namespace wraithly::test_support

@@ -1,11 +1,8 @@
 #include "Clients/Live/LiveLocale.hpp"
 
-#include <QLocale>
-
 namespace wraithly {
 
-Locale systemLocale() {
-    const QLocale locale = QLocale::system();
+Locale localeFrom(const QLocale& locale) {
     Locale result;
     result.decimalSeparator = locale.decimalPoint().toStdString();
     result.groupingSeparator = locale.groupSeparator().toStdString();
@@ -14,5 +11,7 @@ Locale systemLocale() {
     if (locale.numberOptions().testFlag(QLocale::OmitGroupSeparator)) result.groupingSize = 0;
     return result;
 }
+
+Locale systemLocale() { return localeFrom(QLocale::system()); }
 
 }  // namespace wraithly

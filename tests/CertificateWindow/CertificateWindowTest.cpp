@@ -1,0 +1,359 @@
+// The certificate window in the virtual desktop: run by CTest inside
+// scripts/x11-session.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "App/CertificateController.hpp"
+#include "App/CertificateTestSupport.hpp"
+#include "Platform/X11TestSupport.hpp"
+
+using namespace wraithly;
+using wraithly::test_support::halloween2026;
+using wraithly::test_support::resultCompletedAt;
+
+// Waits like the event loop would: objects whose deletion was deferred are
+// deleted between polls, since no outer event loop runs here.
+template <typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    return wraithly::test_support::waitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return condition();
+        },
+        timeout);
+}
+
+namespace {
+
+const QString windowTitle = QStringLiteral("Wraithly Challenge Certificate");
+
+class CertificateWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // Qt's own file dialog, whatever desktop the test runs in.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        wraithly::test_support::ensureApplication();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void TearDown() override {
+        // Close whatever a test left open, so the next one starts clean.
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget)) box->close();
+        }
+        if (CertificateWindow* window = controller().window()) {
+            for (auto* dialog : window->findChildren<QDialog*>()) dialog->close();
+            window->close();
+        }
+        wraithly::test_support::runEventLoop(std::chrono::milliseconds(50));
+    }
+
+    static CertificateController& controller() { return CertificateController::shared(); }
+
+    // Presents the result and waits until its window is on screen.
+    static CertificateWindow* present(const ChallengeResult& result) {
+        controller().present(result);
+        CertificateWindow* window = controller().window();
+        EXPECT_TRUE(window && waitUntil([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
+        return window;
+    }
+
+    // The visible X windows titled like the certificate window.
+    static std::vector<std::string> mappedCertificateWindows() {
+        std::istringstream lines(wraithly::test_support::capture(
+            {"xdotool", "search", "--onlyvisible", "--name", "^Wraithly Challenge Certificate$"}));
+        std::vector<std::string> found;
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty()) found.push_back(line);
+        }
+        return found;
+    }
+
+    // Presses Save and waits for the file dialog.
+    static QFileDialog* openSaveDialog(CertificateWindow* window) {
+        window->findChild<QPushButton*>(QStringLiteral("wraithly.certificate.save"))->click();
+        QFileDialog* dialog = nullptr;
+        waitUntil([&] {
+            for (auto* candidate : window->findChildren<QFileDialog*>()) {
+                if (candidate->isVisible()) dialog = candidate;
+            }
+            return dialog != nullptr;
+        });
+        return dialog;
+    }
+
+    // Saves through the file dialog under the typed name.
+    static void saveAs(CertificateWindow* window, const QString& typed) {
+        QFileDialog* dialog = openSaveDialog(window);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        dialog->selectFile(typed);
+        // The dialog's own Save button.
+        auto* box = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(box, nullptr);
+        box->button(QDialogButtonBox::Save)->click();
+        wraithly::test_support::runEventLoop(std::chrono::milliseconds(100));
+    }
+
+    // The replace question shown on the window, if any.
+    static QMessageBox* replaceQuestion(CertificateWindow* window) {
+        QMessageBox* question = nullptr;
+        waitUntil([&] {
+            for (auto* box : window->findChildren<QMessageBox*>()) {
+                if (box->isVisible() && box->findChild<QPushButton*>(QStringLiteral("wraithly.certificate.replace")))
+                    question = box;
+            }
+            return question != nullptr;
+        });
+        return question;
+    }
+
+    static QByteArray contents(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(CertificateWindowTest, TwoPresentationsLeaveOneFloatingFixedWindowWithTheSecondResult) {
+    const ChallengeResult first = resultCompletedAt(halloween2026, 600, 64);
+    const ChallengeResult second = resultCompletedAt(halloween2026 + 60, 900, 96);
+    QPointer<CertificateWindow> firstWindow = present(first);
+    ASSERT_TRUE(firstWindow);
+    CertificateWindow* secondWindow = present(second);
+    ASSERT_NE(secondWindow, nullptr);
+
+    EXPECT_EQ(secondWindow->result(), second);
+    EXPECT_TRUE(waitUntil([&] { return firstWindow.isNull(); })) << "the first window was not released";
+    EXPECT_TRUE(waitUntil([] { return mappedCertificateWindows().size() == 1; }))
+        << mappedCertificateWindows().size() << " certificate windows mapped";
+
+    // 548 wide: the 500-point preview with 24-point margins; not resizable.
+    EXPECT_EQ(secondWindow->width(), 548);
+    EXPECT_EQ(secondWindow->minimumSize(), secondWindow->maximumSize());
+    EXPECT_TRUE(secondWindow->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(secondWindow->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    const std::string state = wraithly::test_support::capture(
+        {"xprop", "-id", std::to_string(secondWindow->winId()), "_NET_WM_STATE"});
+    EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
+    // The window manager offers neither resizing nor maximizing.
+    const std::string actions = wraithly::test_support::capture(
+        {"xprop", "-id", std::to_string(secondWindow->winId()), "_NET_WM_ALLOWED_ACTIONS"});
+    EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
+
+    auto* preview = secondWindow->findChild<QLabel*>(QStringLiteral("wraithly.certificate.preview"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->size(), QSize(500, 500));
+    EXPECT_EQ(preview->accessibleName().toStdString(), "Wraithly challenge certificate, 1.50 points");
+}
+
+TEST_F(CertificateWindowTest, ReturnPressesDoneEvenWithTheFocusOnAnotherButton) {
+    CertificateWindow* window = present(resultCompletedAt(halloween2026));
+    ASSERT_NE(window, nullptr);
+    window->findChild<QPushButton*>(QStringLiteral("wraithly.certificate.save"))->setFocus();
+    const std::string id = std::to_string(window->winId());
+    wraithly::test_support::run({"xdotool", "windowactivate", "--sync", id});
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+    wraithly::test_support::run({"xdotool", "key", "--window", id, "Return"});
+
+    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "Return did not close the window";
+    EXPECT_EQ(window->findChild<QFileDialog*>(), nullptr) << "Return pressed Save";
+    EXPECT_TRUE(waitUntil([] { return mappedCertificateWindows().empty(); }));
+    // Done keeps the window for the next presentation to replace.
+    EXPECT_EQ(controller().window(), window);
+}
+
+TEST_F(CertificateWindowTest, SaveWritesTheShownBytesAndEnforcesThePNGName) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    CertificateWindow* window = present(resultCompletedAt(halloween2026));
+    ASSERT_NE(window, nullptr);
+
+    // The suggested name is preset in the dialog.
+    QFileDialog* dialog = openSaveDialog(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->selectedFiles().value(0).endsWith(window->suggestedFileName()));
+    dialog->reject();
+
+    struct Case {
+        QString typed;
+        QString written;
+    };
+    const Case cases[] = {
+        {"plain", "plain.png"},
+        {"photo.jpg", "photo.jpg.png"},
+        {"dotted.", "dotted..png"},
+        {"upper.PNG", "upper.PNG"},
+    };
+    for (const Case& c : cases) {
+        saveAs(window, folder.filePath(c.typed));
+        EXPECT_EQ(contents(folder.filePath(c.written)), window->png()) << c.typed.toStdString();
+    }
+    // Nothing else was left in the folder (no temporary files, no unsuffixed names).
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    EXPECT_EQ(controller().alert(), nullptr);
+}
+
+TEST_F(CertificateWindowTest, AnExistingFileIsReplacedAtomicallyOnlyAfterTheQuestion) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString target = folder.filePath("cert.png");
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the earlier certificate");
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(target.toLocal8Bit().constData(), &before), 0);
+
+    CertificateWindow* window = present(resultCompletedAt(halloween2026));
+    ASSERT_NE(window, nullptr);
+
+    // Typing "cert" lands on the existing cert.png: the question comes first.
+    saveAs(window, folder.filePath("cert"));
+    QMessageBox* question = replaceQuestion(window);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(contents(target), "the earlier certificate");
+    question->defaultButton()->click();  // Cancel
+    wraithly::test_support::runEventLoop(std::chrono::milliseconds(100));
+    EXPECT_EQ(contents(target), "the earlier certificate");
+
+    saveAs(window, folder.filePath("cert"));
+    question = replaceQuestion(window);
+    ASSERT_NE(question, nullptr);
+    question->findChild<QPushButton*>(QStringLiteral("wraithly.certificate.replace"))->click();
+    EXPECT_TRUE(waitUntil([&] { return contents(target) == window->png(); }));
+
+    // A new file renamed into place, not the old one overwritten.
+    struct stat after {};
+    ASSERT_EQ(stat(target.toLocal8Bit().constData(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"cert.png"});
+}
+
+TEST_F(CertificateWindowTest, AFolderThatCannotBeWrittenShowsTheAlertOnTheWindowAndLeavesNoFile) {
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    QString folder = temporary.path();
+    ASSERT_EQ(chmod(folder.toLocal8Bit().constData(), 0555), 0);
+    // The superuser writes anywhere on an ordinary file system; /proc takes
+    // no new files from anyone (and this small folder of it lists quickly in
+    // the file dialog, where /proc itself would block on /proc/kmsg).
+    if (access(folder.toLocal8Bit().constData(), W_OK) == 0) folder = QStringLiteral("/proc/self/fdinfo");
+
+    CertificateWindow* window = present(resultCompletedAt(halloween2026));
+    ASSERT_NE(window, nullptr);
+    saveAs(window, folder + "/certificate");
+
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        alert = controller().alert();
+        return alert && alert->isVisible();
+    }));
+    EXPECT_EQ(alert->parentWidget(), window);
+    EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(alert->text(), "Certificate Unavailable");
+    EXPECT_TRUE(alert->informativeText().startsWith(
+        "Wraithly kept your latest result. Try Show Last Certificate again.\n\n"))
+        << alert->informativeText().toStdString();
+    EXPECT_GT(alert->informativeText().size(), 70) << "no description of the failure";
+    EXPECT_FALSE(QFileInfo::exists(folder + "/certificate.png"));
+    if (folder == temporary.path()) {
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+    EXPECT_TRUE(window->isVisible());
+
+    alert->buttons().value(0)->click();
+    EXPECT_TRUE(waitUntil([] { return controller().alert() == nullptr; }));
+    chmod(temporary.path().toLocal8Bit().constData(), 0700);
+}
+
+TEST_F(CertificateWindowTest, WithoutAVisibleWindowTheAlertStandsAloneAndOKClosesIt) {
+    CertificateWindow* window = present(resultCompletedAt(halloween2026));
+    ASSERT_NE(window, nullptr);
+    window->findChild<QPushButton*>(QStringLiteral("wraithly.certificate.done"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+
+    controller().showUnavailableAlert(QStringLiteral("The disk is on fire."));
+    QPointer<QMessageBox> alert = controller().alert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->parentWidget(), nullptr);
+    EXPECT_EQ(alert->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(waitUntil([&] { return alert->isVisible(); }));
+    EXPECT_TRUE(alert->informativeText().endsWith("\n\nThe disk is on fire."));
+
+    ASSERT_EQ(alert->buttons().size(), 1);
+    EXPECT_EQ(alert->buttons().value(0)->text(), "OK");
+    alert->buttons().value(0)->click();
+    EXPECT_TRUE(waitUntil([&] { return alert.isNull(); })) << "OK left the alert open";
+    EXPECT_EQ(controller().alert(), nullptr);
+}
+
+TEST_F(CertificateWindowTest, CopyImagePutsTheExactPNGOnTheClipboard) {
+    CertificateWindow* window = present(resultCompletedAt(halloween2026));
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->shareMenu()->actions().size(), 2);
+    EXPECT_EQ(window->shareMenu()->actions().value(0)->text(), "Copy Image");
+    EXPECT_EQ(window->shareMenu()->actions().value(1)->text(), "Open in Image Viewer");
+
+    window->shareMenu()->actions().value(0)->trigger();
+    EXPECT_TRUE(waitUntil([&] {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data && data->data(QStringLiteral("image/png")) == window->png();
+    }));
+}
+
+TEST_F(CertificateWindowTest, OpenInImageViewerHandsAPrivateCopyToTheDesktop) {
+    // A stand-in opener first on PATH records what it is given.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString record = bin.filePath("opened");
+    {
+        QFile opener(bin.filePath("xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write(("#!/bin/sh\nprintf '%s' \"$1\" > '" + record + "'\n").toLocal8Bit());
+    }
+    QFile::setPermissions(bin.filePath("xdg-open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ":" + oldPath);
+
+    CertificateWindow* window = present(resultCompletedAt(halloween2026));
+    ASSERT_NE(window, nullptr);
+    window->shareMenu()->actions().value(1)->trigger();
+    const bool opened = waitUntil([&] { return QFileInfo::exists(record) && QFileInfo(record).size() > 0; });
+    qputenv("PATH", oldPath);
+    ASSERT_TRUE(opened);
+
+    const QString url = QString::fromLocal8Bit(contents(record));
+    const QString path = QUrl(url).isLocalFile() ? QUrl(url).toLocalFile() : url;
+    EXPECT_EQ(QFileInfo(path).fileName(), window->suggestedFileName());
+    EXPECT_EQ(contents(path), window->png());
+    EXPECT_EQ(QFileInfo(QFileInfo(path).path()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+              QFile::Permissions());
+    EXPECT_EQ(controller().alert(), nullptr);
+}
+
+}  // namespace
