@@ -1,6 +1,7 @@
 #include "Overlay/AuraLayer.hpp"
 
 #include <algorithm>
+#include <emmintrin.h>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -94,9 +95,12 @@ void AuraLayer::reset(int width, int height) {
     const auto size = static_cast<std::size_t>(width_) * height_;
     for (auto* plane : {&r_, &g_, &b_, &a_}) plane->assign(size, 0.0f);
     bounds_ = {};
+    stale_ = {};
+    writtenBits_ = nullptr;
 }
 
 void AuraLayer::clear() {
+    stale_ = unite(stale_, bounds_);
     for (int y = bounds_.y0; y < bounds_.y1; ++y) {
         for (auto* plane : {&r_, &g_, &b_, &a_}) {
             std::fill(plane->begin() + index(bounds_.x0, y), plane->begin() + index(bounds_.x1, y), 0.0f);
@@ -220,21 +224,101 @@ void AuraLayer::blur(double sigma) {
     bounds_ = grown;
 }
 
-void AuraLayer::writeTo(QImage& image) const {
+void AuraLayer::blurAtOwnResolution(double sigma) {
+    if (bounds_.empty()) return;
+    const BoxSizes sizes = boxSizesForGauss(sigma);
+    PixelBox grown = bounds_;
+    for (auto* plane : {&r_, &g_, &b_, &a_}) grown = boxBlur(plane->data(), width_, height_, bounds_, sizes, scratch_);
+    bounds_ = grown;
+}
+
+void AuraLayer::overLayer(const AuraLayer& above) {
+    if (above.width_ != width_ || above.height_ != height_) return;
+    const PixelBox box = above.bounds_;
+    include(box);
+    for (int y = box.y0; y < box.y1; ++y) {
+        const std::size_t row = index(0, y);
+        const float* __restrict alpha = above.a_.data() + row;
+        const std::pair<float*, const float*> planes[] = {{r_.data() + row, above.r_.data() + row},
+                                                          {g_.data() + row, above.g_.data() + row},
+                                                          {b_.data() + row, above.b_.data() + row},
+                                                          {a_.data() + row, above.a_.data() + row}};
+        for (const auto& [to, from] : planes) {
+            float* __restrict target = to;
+            const float* __restrict source = from;
+            for (int x = box.x0; x < box.x1; ++x) target[x] = source[x] + target[x] * (1 - alpha[x]);
+        }
+    }
+}
+
+void AuraLayer::copyFrom(const AuraLayer& other) {
+    if (other.width_ != width_ || other.height_ != height_) return;
+    clear();
+    bounds_ = other.bounds_;
+    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+        const std::pair<float*, const float*> planes[] = {{r_.data(), other.r_.data()},
+                                                          {g_.data(), other.g_.data()},
+                                                          {b_.data(), other.b_.data()},
+                                                          {a_.data(), other.a_.data()}};
+        for (const auto& [to, from] : planes) {
+            std::copy(from + index(bounds_.x0, y), from + index(bounds_.x1, y), to + index(bounds_.x0, y));
+        }
+    }
+}
+
+void AuraLayer::upscaleFrom(const AuraLayer& half) {
+    clear();
+    const std::pair<std::vector<float>*, const std::vector<float>*> planes[] = {
+        {&r_, &half.r_}, {&g_, &half.g_}, {&b_, &half.b_}, {&a_, &half.a_}};
+    for (const auto& [to, from] : planes) {
+        bounds_ = upscalePlane(from->data(), half.width_, half.height_, half.bounds_, to->data(), width_, height_,
+                               scratch_);
+    }
+}
+
+void AuraLayer::upscaleAlphaOf(const AuraLayer& half, std::vector<float>& plane) {
+    plane.assign(static_cast<std::size_t>(width_) * height_, 0.0f);
+    upscalePlane(half.a_.data(), half.width_, half.height_, half.bounds_, plane.data(), width_, height_, scratch_);
+}
+
+void AuraLayer::writeTo(QImage& image) {
+    PixelBox box = unite(bounds_, stale_);
     if (image.width() != width_ || image.height() != height_ || image.format() != QImage::Format_ARGB32_Premultiplied) {
         image = QImage(width_, height_, QImage::Format_ARGB32_Premultiplied);
     }
-    image.fill(Qt::transparent);
-    // Signed conversions, which the vector unit has; clamping the colour to
-    // at most its alpha keeps the result a valid premultiplied pixel.
+    // Written last time and unchanged since: only what was drawn or cleared
+    // since then needs writing; any other image is written whole.
+    if (image.constBits() != writtenBits_ || image.cacheKey() != writtenKey_) {
+        image.fill(Qt::transparent);
+        box = bounds_;
+    }
+    stale_ = {};
+    // Four pixels at a time: clamped to 0…1, scaled to bytes and rounded, the
+    // colour kept at most its alpha so that the pixel stays premultiplied.
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), scale = _mm_set1_ps(255.0f),
+                 half = _mm_set1_ps(0.5f);
+    auto bytes = [&](const float* v) {
+        return _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(v), zero), one), scale), half);
+    };
     auto byte = [](float v) { return static_cast<int32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+    for (int y = box.y0; y < box.y1; ++y) {
         auto* __restrict out = reinterpret_cast<uint32_t*>(image.scanLine(y));
         const float* __restrict r = r_.data() + index(0, y);
         const float* __restrict g = g_.data() + index(0, y);
         const float* __restrict b = b_.data() + index(0, y);
         const float* __restrict a = a_.data() + index(0, y);
-        for (int x = bounds_.x0; x < bounds_.x1; ++x) {
+        int x = box.x0;
+        for (; x + 4 <= box.x1; x += 4) {
+            const __m128 alpha = bytes(a + x);
+            const __m128i ia = _mm_cvttps_epi32(alpha);
+            const __m128i ir = _mm_cvttps_epi32(_mm_min_ps(bytes(r + x), alpha));
+            const __m128i ig = _mm_cvttps_epi32(_mm_min_ps(bytes(g + x), alpha));
+            const __m128i ib = _mm_cvttps_epi32(_mm_min_ps(bytes(b + x), alpha));
+            const __m128i pixel = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(ia, 24), _mm_slli_epi32(ir, 16)),
+                                               _mm_or_si128(_mm_slli_epi32(ig, 8), ib));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), pixel);
+        }
+        for (; x < box.x1; ++x) {
             const int32_t alpha = byte(a[x]);
             const int32_t red = std::min(alpha, byte(r[x]));
             const int32_t green = std::min(alpha, byte(g[x]));
@@ -243,6 +327,8 @@ void AuraLayer::writeTo(QImage& image) const {
                      (static_cast<uint32_t>(green) << 8) | static_cast<uint32_t>(blue);
         }
     }
+    writtenBits_ = image.constBits();
+    writtenKey_ = image.cacheKey();
 }
 
 }  // namespace wraithly

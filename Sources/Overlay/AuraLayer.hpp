@@ -48,14 +48,31 @@ public:
 
     // Blurs all four planes (≈ Gaussian of sigma in pixels).
     void blur(double sigma);
+    // Blurs all four planes at this layer's own resolution whatever the sigma.
+    void blurAtOwnResolution(double sigma);
+
+    // Source-over of another layer of the same size onto this one.
+    void overLayer(const AuraLayer& above);
+    // Makes this layer a copy of another of the same size.
+    void copyFrom(const AuraLayer& other);
+    // Makes this layer the given half-resolution layer scaled back up (see
+    // upscalePlane); this layer's side is at most twice the half layer's.
+    void upscaleFrom(const AuraLayer& half);
+    // The alpha of the given half-resolution layer scaled up to this layer's
+    // size, into `plane` (width × height, zero where the half layer is clear).
+    void upscaleAlphaOf(const AuraLayer& half, std::vector<float>& plane);
 
     float red(int x, int y) const { return r_[index(x, y)]; }
     float green(int x, int y) const { return g_[index(x, y)]; }
     float blue(int x, int y) const { return b_[index(x, y)]; }
     float alpha(int x, int y) const { return a_[index(x, y)]; }
+    // The alpha plane, width × height row by row.
+    const std::vector<float>& alphaPlane() const { return a_; }
 
     // Writes the layer into a premultiplied ARGB32 image of the same size.
-    void writeTo(QImage& image) const;
+    // Only the pixels drawn or cleared since the last call are written when
+    // the image is the one written last time.
+    void writeTo(QImage& image);
 
 private:
     // Each pixel's clockwise angle about the centre, in 1/1024 turns.
@@ -70,6 +87,10 @@ private:
     std::vector<uint16_t> angles_;
     shieldAura::Point anglesCentre_{-1, -1};
     PixelBox bounds_;
+    // Pixels cleared since the last writeTo, and the image written then.
+    PixelBox stale_;
+    const uchar* writtenBits_ = nullptr;
+    qint64 writtenKey_ = 0;
 };
 
 }  // namespace wraithly

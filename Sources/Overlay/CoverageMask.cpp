@@ -141,6 +141,11 @@ void CoverageMask::blur(double sigma) {
     bounds_ = blurPlane(coverage_.data(), width_, height_, bounds_, sigma, scratch_, half_);
 }
 
+void CoverageMask::blurAtOwnResolution(double sigma) {
+    if (bounds_.empty()) return;
+    bounds_ = boxBlur(coverage_.data(), width_, height_, bounds_, boxSizesForGauss(sigma), scratch_);
+}
+
 BoxSizes boxSizesForGauss(double sigma) {
     BoxSizes sizes;
     if (!(sigma > 0.3)) return sizes;
@@ -290,6 +295,43 @@ PixelBox blurPlane(float* plane, int width, int height, PixelBox box, double sig
         for (int i = 0; i < fullWidth; ++i) out[i] = 0.75f * upper[i] + 0.25f * lower[i];
     }
     return {x0, y0, x1, y1};
+}
+
+double halfResolutionSigma(double fullSigma) {
+    if (fullSigma >= 2) return fullSigma / 2;
+    return std::sqrt(std::max(fullSigma * fullSigma - 1, 0.0)) / 2;
+}
+
+PixelBox upscalePlane(const float* half, int halfWidth, int halfHeight, PixelBox halfBox, float* full, int width,
+                      int height, std::vector<float>& scratch) {
+    if (halfBox.empty()) return {};
+    const PixelBox box{std::max(0, 2 * halfBox.x0 - 1), std::max(0, 2 * halfBox.y0 - 1),
+                       std::min(width, 2 * halfBox.x1 + 1), std::min(height, 2 * halfBox.y1 + 1)};
+    // One row of half pixels mixed vertically, with a transparent pixel on
+    // either side so that the horizontal mix needs no bounds checks.
+    scratch.assign(static_cast<std::size_t>(halfWidth) + 2, 0.0f);
+    float* mixed = scratch.data() + 1;
+    const int i0 = std::max(0, halfBox.x0 - 2), i1 = std::min(halfWidth, halfBox.x1 + 2);
+    for (int y = box.y0; y < box.y1; ++y) {
+        const int iy = y / 2;
+        const int neighbour = (y % 2 == 0) ? std::max(iy - 1, 0) : std::min(iy + 1, halfHeight - 1);
+        const float* __restrict upper = half + static_cast<std::size_t>(iy) * halfWidth;
+        const float* __restrict lower = half + static_cast<std::size_t>(neighbour) * halfWidth;
+        for (int i = i0; i < i1; ++i) mixed[i] = 0.75f * upper[i] + 0.25f * lower[i];
+        float* __restrict out = full + static_cast<std::size_t>(y) * width;
+        int x = box.x0;
+        if (x % 2 == 1) {
+            out[x] = 0.75f * mixed[x / 2] + 0.25f * mixed[x / 2 + 1];
+            ++x;
+        }
+        for (; x + 1 < box.x1; x += 2) {
+            const int i = x / 2;
+            out[x] = 0.75f * mixed[i] + 0.25f * mixed[i - 1];
+            out[x + 1] = 0.75f * mixed[i] + 0.25f * mixed[i + 1];
+        }
+        if (x < box.x1) out[x] = 0.75f * mixed[x / 2] + 0.25f * mixed[x / 2 - 1];
+    }
+    return box;
 }
 
 }  // namespace wraithly

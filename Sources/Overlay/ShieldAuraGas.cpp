@@ -52,7 +52,7 @@ void drawBlob(AuraLayer& layer, double cx, double cy, double diameter, double op
 }
 
 // A small disc added onto the layer, its coverage taken from 4 × 4 samples a pixel.
-void addSpeck(AuraLayer& layer, double cx, double cy, double diameter, Color color) {
+void addSpeck(AuraLayer& layer, double cx, double cy, double diameter, Color color, const std::vector<float>* cover) {
     const double radius = diameter / 2;
     const int x0 = static_cast<int>(std::floor(cx - radius));
     const int y0 = static_cast<int>(std::floor(cy - radius));
@@ -69,7 +69,11 @@ void addSpeck(AuraLayer& layer, double cx, double cy, double diameter, Color col
                     if (dx * dx + dy * dy <= radiusSquared) ++inside;
                 }
             }
-            layer.plusPixel(x, y, color, inside / 16.0f);
+            float coverage = inside / 16.0f;
+            if (cover && x >= 0 && y >= 0 && x < layer.width() && y < layer.height()) {
+                coverage *= 1 - (*cover)[static_cast<std::size_t>(y) * layer.width() + x];
+            }
+            layer.plusPixel(x, y, color, coverage);
         }
     }
 }
@@ -77,25 +81,42 @@ void addSpeck(AuraLayer& layer, double cx, double cy, double diameter, Color col
 }  // namespace
 
 void ShieldAuraGas::draw(AuraLayer& target, shieldAura::Point centre, double scale, shieldAura::AuraTime time) {
+    drawCloud(target, centre, scale, time);
+    drawSpecks(target, centre, scale, time);
+}
+
+void ShieldAuraGas::drawCloud(AuraLayer& target, shieldAura::Point centre, double scale, shieldAura::AuraTime time,
+                              std::optional<double> ownResolutionSigma) {
     using namespace shieldAura;
-    const auto particles = gasParticles(time);
+    particles_ = gasParticles(time);
     if (blobs_.width() != target.width() || blobs_.height() != target.height()) {
         blobs_.reset(target.width(), target.height());
     } else {
         blobs_.clear();
     }
-    for (const auto& particle : particles) {
+    for (const auto& particle : particles_) {
         const double x = centre.x + std::cos(particle.angleRadians) * particle.radialDistance * scale;
         const double y = centre.y + std::sin(particle.angleRadians) * particle.radialDistance * scale;
         drawBlob(blobs_, x, y, particle.diameter * scale, particle.opacity);
     }
-    blobs_.blur(blurSigma(gasBlurRadius) * scale);
+    if (ownResolutionSigma) {
+        blobs_.blurAtOwnResolution(*ownResolutionSigma);
+    } else {
+        blobs_.blur(blurSigma(gasBlurRadius) * scale);
+    }
     target.plus(blobs_);
-    for (std::size_t i = 0; i < particles.size(); i += 3) {
-        const auto& particle = particles[i];
+}
+
+void ShieldAuraGas::drawSpecks(AuraLayer& target, shieldAura::Point centre, double scale, shieldAura::AuraTime time,
+                               const std::vector<float>* cover) {
+    using namespace shieldAura;
+    particles_ = gasParticles(time);
+    for (std::size_t i = 0; i < particles_.size(); i += 3) {
+        const auto& particle = particles_[i];
         const double x = centre.x + std::cos(particle.angleRadians) * particle.radialDistance * scale;
         const double y = centre.y + std::sin(particle.angleRadians) * particle.radialDistance * scale;
-        addSpeck(target, x, y, speckDiameter * scale, gasSpeckColor.withOpacity(speckOpacity(particle.opacity)));
+        addSpeck(target, x, y, speckDiameter * scale, gasSpeckColor.withOpacity(speckOpacity(particle.opacity)),
+                 cover);
     }
 }
 
