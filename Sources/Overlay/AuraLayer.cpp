@@ -125,7 +125,24 @@ void AuraLayer::over(const CoverageMask& mask, Color color) {
         float* __restrict pg = g_.data() + index(0, y);
         float* __restrict pb = b_.data() + index(0, y);
         float* __restrict pa = a_.data() + index(0, y);
-        for (int x = box.x0; x < box.x1; ++x) {
+        int x = box.x0;
+        // Four pixels at a time, passing over groups the mask does not cover.
+        const __m128 vr = _mm_set1_ps(r), vg = _mm_set1_ps(g), vb = _mm_set1_ps(b), va = _mm_set1_ps(a),
+                     one = _mm_set1_ps(1.0f);
+        for (; x + 4 <= box.x1; x += 4) {
+            const __m128 coverage = _mm_loadu_ps(m + x);
+            if (_mm_movemask_ps(_mm_cmpgt_ps(coverage, _mm_setzero_ps())) == 0) continue;
+            const __m128 keep = _mm_sub_ps(one, _mm_mul_ps(va, coverage));
+            auto blend = [&](float* plane, __m128 colour) {
+                const __m128 mixed = _mm_add_ps(_mm_mul_ps(colour, coverage), _mm_mul_ps(_mm_loadu_ps(plane + x), keep));
+                _mm_storeu_ps(plane + x, mixed);
+            };
+            blend(pr, vr);
+            blend(pg, vg);
+            blend(pb, vb);
+            blend(pa, va);
+        }
+        for (; x < box.x1; ++x) {
             const float keep = 1 - a * m[x];
             pr[x] = r * m[x] + pr[x] * keep;
             pg[x] = g * m[x] + pg[x] * keep;
@@ -146,18 +163,32 @@ void AuraLayer::overGradient(const CoverageMask& mask, const std::array<Color, 6
     const float o = static_cast<float>(opacity);
     constexpr int wrap = GradientTable::size - 1;
     for (int y = box.y0; y < box.y1; ++y) {
-        const float* m = mask.plane() + index(0, y);
-        const uint16_t* angle = angles.data() + index(0, y);
-        for (int x = box.x0; x < box.x1; ++x) {
-            if (m[x] <= 0) continue;
+        const float* __restrict m = mask.plane() + index(0, y);
+        const uint16_t* __restrict angle = angles.data() + index(0, y);
+        float* __restrict pr = r_.data() + index(0, y);
+        float* __restrict pg = g_.data() + index(0, y);
+        float* __restrict pb = b_.data() + index(0, y);
+        float* __restrict pa = a_.data() + index(0, y);
+        auto blend = [&](int x) {
             const int i = (angle[x] + start) & wrap;
             const float coverage = m[x] * o;
             const float keep = 1 - table.a[i] * coverage;
-            const std::size_t p = index(x, y);
-            r_[p] = table.r[i] * coverage + r_[p] * keep;
-            g_[p] = table.g[i] * coverage + g_[p] * keep;
-            b_[p] = table.b[i] * coverage + b_[p] * keep;
-            a_[p] = table.a[i] * coverage + a_[p] * keep;
+            pr[x] = table.r[i] * coverage + pr[x] * keep;
+            pg[x] = table.g[i] * coverage + pg[x] * keep;
+            pb[x] = table.b[i] * coverage + pb[x] * keep;
+            pa[x] = table.a[i] * coverage + pa[x] * keep;
+        };
+        int x = box.x0;
+        // Groups of four uncovered pixels are passed over at once.
+        for (; x + 4 <= box.x1; x += 4) {
+            const int covered = _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(m + x), _mm_setzero_ps()));
+            if (covered == 0) continue;
+            for (int j = 0; j < 4; ++j) {
+                if (covered & (1 << j)) blend(x + j);
+            }
+        }
+        for (; x < box.x1; ++x) {
+            if (m[x] > 0) blend(x);
         }
     }
 }
@@ -276,9 +307,17 @@ void AuraLayer::upscaleFrom(const AuraLayer& half) {
     }
 }
 
-void AuraLayer::upscaleAlphaOf(const AuraLayer& half, std::vector<float>& plane) {
-    plane.assign(static_cast<std::size_t>(width_) * height_, 0.0f);
-    upscalePlane(half.a_.data(), half.width_, half.height_, half.bounds_, plane.data(), width_, height_, scratch_);
+void AuraLayer::upscaleAlphaOf(const AuraLayer& half, std::vector<float>& plane, PixelBox& written) {
+    const auto size = static_cast<std::size_t>(width_) * height_;
+    if (plane.size() != size) {
+        plane.assign(size, 0.0f);
+    } else {
+        for (int y = written.y0; y < written.y1; ++y) {
+            std::fill(plane.begin() + index(written.x0, y), plane.begin() + index(written.x1, y), 0.0f);
+        }
+    }
+    written = upscalePlane(half.a_.data(), half.width_, half.height_, half.bounds_, plane.data(), width_, height_,
+                           scratch_);
 }
 
 void AuraLayer::writeTo(QImage& image) {

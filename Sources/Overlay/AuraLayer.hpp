@@ -59,8 +59,10 @@ public:
     // upscalePlane); this layer's side is at most twice the half layer's.
     void upscaleFrom(const AuraLayer& half);
     // The alpha of the given half-resolution layer scaled up to this layer's
-    // size, into `plane` (width × height, zero where the half layer is clear).
-    void upscaleAlphaOf(const AuraLayer& half, std::vector<float>& plane);
+    // size, into `plane` (width × height, zero where the half layer is
+    // clear). `written` is the box the last call wrote, cleared first, and
+    // becomes the box this call writes.
+    void upscaleAlphaOf(const AuraLayer& half, std::vector<float>& plane, PixelBox& written);
 
     float red(int x, int y) const { return r_[index(x, y)]; }
     float green(int x, int y) const { return g_[index(x, y)]; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace wraithly {
 
@@ -114,7 +115,10 @@ void CoverageMask::resolve() {
         for (int x = bounds_.x0; x < bounds_.x1; ++x) {
             sum += accumulation_[row + x];
             accumulation_[row + x] = 0;
-            coverage_[row + x] = std::min(1.0f, std::fabs(sum));
+            // Rounding leaves crumbs of about 1e-7 where edges have cancelled
+            // out; they would make the whole inside of a ring look covered.
+            const float coverage = std::min(1.0f, std::fabs(sum));
+            coverage_[row + x] = coverage < 1.0f / 1024 ? 0.0f : coverage;
         }
     }
 }
@@ -323,6 +327,17 @@ PixelBox upscalePlane(const float* half, int halfWidth, int halfHeight, PixelBox
         if (x % 2 == 1) {
             out[x] = 0.75f * mixed[x / 2] + 0.25f * mixed[x / 2 + 1];
             ++x;
+        }
+        // Eight full pixels from four half ones at a time: the even ones mix
+        // each half pixel with the one before, the odd ones with the one after.
+        const __m128 near = _mm_set1_ps(0.75f), far = _mm_set1_ps(0.25f);
+        for (; x + 8 <= box.x1; x += 8) {
+            const float* m = mixed + x / 2;
+            const __m128 own = _mm_mul_ps(near, _mm_loadu_ps(m));
+            const __m128 even = _mm_add_ps(own, _mm_mul_ps(far, _mm_loadu_ps(m - 1)));
+            const __m128 odd = _mm_add_ps(own, _mm_mul_ps(far, _mm_loadu_ps(m + 1)));
+            _mm_storeu_ps(out + x, _mm_unpacklo_ps(even, odd));
+            _mm_storeu_ps(out + x + 4, _mm_unpackhi_ps(even, odd));
         }
         for (; x + 1 < box.x1; x += 2) {
             const int i = x / 2;

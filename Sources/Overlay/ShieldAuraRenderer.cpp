@@ -54,7 +54,7 @@ const QImage& ShieldAuraRenderer::render(double radius, double t, bool animated,
     const std::vector<float>* ringsCover = &softRings_.alphaPlane();
     if (halfResolution) {
         layer_.upscaleFrom(softGas_);
-        layer_.upscaleAlphaOf(softRings_, ringsCover_);
+        layer_.upscaleAlphaOf(softRings_, ringsCover_, ringsCoverBox_);
         ringsCover = &ringsCover_;
     } else {
         layer_.copyFrom(softGas_);

@@ -33,6 +33,7 @@ private:
     AuraLayer softGas_;
     AuraLayer softRings_;
     std::vector<float> ringsCover_;
+    PixelBox ringsCoverBox_;
     ShieldAuraGas gas_;
     ShieldAuraRings rings_;
     QImage image_;

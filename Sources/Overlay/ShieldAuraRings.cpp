@@ -145,8 +145,8 @@ void ShieldAuraRings::drawSharpRings(AuraLayer& layer, Point centre, double scal
     for (const RingStyle& style : ringStyles) {
         if (style.blurRadius > 0) continue;
         const double turn = turnOf(style, motion);
-        stroke(style, centre, scale, turn, time.t, mask_, layer.width(), layer.height());
-        paint(layer, mask_, style, centre, turn);
+        stroke(style, centre, scale, turn, time.t, sharpMask_, layer.width(), layer.height());
+        paint(layer, sharpMask_, style, centre, turn);
     }
 }
 

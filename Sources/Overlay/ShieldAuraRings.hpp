@@ -40,7 +40,9 @@ private:
     void stroke(const shieldAura::RingStyle& style, shieldAura::Point centre, double scale, double turn, double t,
                 CoverageMask& mask, int width, int height);
 
+    // One mask for each resolution, so that neither is made anew every frame.
     CoverageMask mask_;
+    CoverageMask sharpMask_;
     StrokeOutline outline_;
 };
 
