@@ -226,6 +226,34 @@ void AuraLayer::plus(const AuraLayer& other) {
     }
 }
 
+void AuraLayer::plusMix(const CoverageMask& first, Color firstColor, const CoverageMask& second,
+                        Color secondColor) {
+    if (first.width() != width_ || first.height() != height_ || second.width() != width_ ||
+        second.height() != height_) {
+        return;
+    }
+    const PixelBox box = unite(first.bounds(), second.bounds());
+    include(box);
+    const float r1 = static_cast<float>(firstColor.red), g1 = static_cast<float>(firstColor.green),
+                b1 = static_cast<float>(firstColor.blue);
+    const float r2 = static_cast<float>(secondColor.red), g2 = static_cast<float>(secondColor.green),
+                b2 = static_cast<float>(secondColor.blue);
+    for (int y = box.y0; y < box.y1; ++y) {
+        const float* __restrict w1 = first.plane() + index(0, y);
+        const float* __restrict w2 = second.plane() + index(0, y);
+        float* __restrict pr = r_.data() + index(0, y);
+        float* __restrict pg = g_.data() + index(0, y);
+        float* __restrict pb = b_.data() + index(0, y);
+        float* __restrict pa = a_.data() + index(0, y);
+        for (int x = box.x0; x < box.x1; ++x) {
+            pr[x] = std::min(1.0f, pr[x] + r1 * w1[x] + r2 * w2[x]);
+            pg[x] = std::min(1.0f, pg[x] + g1 * w1[x] + g2 * w2[x]);
+            pb[x] = std::min(1.0f, pb[x] + b1 * w1[x] + b2 * w2[x]);
+            pa[x] = std::min(1.0f, pa[x] + w1[x] + w2[x]);
+        }
+    }
+}
+
 void AuraLayer::plusPixel(int x, int y, Color color, float coverage) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || !(coverage > 0)) return;
     include({x, y, x + 1, y + 1});
@@ -235,15 +263,6 @@ void AuraLayer::plusPixel(int x, int y, Color color, float coverage) {
     g_[p] = std::min(1.0f, g_[p] + static_cast<float>(color.green) * a);
     b_[p] = std::min(1.0f, b_[p] + static_cast<float>(color.blue) * a);
     a_[p] = std::min(1.0f, a_[p] + a);
-}
-
-void AuraLayer::overPixel(int x, int y, float r, float g, float b, float a) {
-    const std::size_t p = index(x, y);
-    const float keep = 1 - a;
-    r_[p] = r + r_[p] * keep;
-    g_[p] = g + g_[p] * keep;
-    b_[p] = b + b_[p] * keep;
-    a_[p] = a + a_[p] * keep;
 }
 
 void AuraLayer::blur(double sigma) {

@@ -39,10 +39,13 @@ public:
                                         shieldAura::Point centre, double rotationDegrees);
     // Adds another layer of the same size (plus-lighter), clamped at 1.
     void plus(const AuraLayer& other);
+    // Adds two colours (not premultiplied, fully opaque) weighted by two
+    // masks of the layer's size, clamped at 1: the alpha added is the sum of
+    // the weights.
+    void plusMix(const CoverageMask& first, shieldAura::Color firstColor, const CoverageMask& second,
+                 shieldAura::Color secondColor);
     // Adds a colour (premultiplied by its alpha) times a coverage, clamped at 1.
     void plusPixel(int x, int y, shieldAura::Color color, float coverage);
-    // Source-over of one premultiplied colour at one pixel.
-    void overPixel(int x, int y, float r, float g, float b, float a);
     // Grows the box of possibly non-transparent pixels.
     void include(PixelBox box);
 

@@ -123,6 +123,16 @@ void CoverageMask::resolve() {
     }
 }
 
+void CoverageMask::include(PixelBox box) {
+    if (box.empty()) return;
+    if (bounds_.empty()) {
+        bounds_ = box;
+        return;
+    }
+    bounds_ = {std::min(bounds_.x0, box.x0), std::min(bounds_.y0, box.y0), std::max(bounds_.x1, box.x1),
+               std::max(bounds_.y1, box.y1)};
+}
+
 void CoverageMask::copyCoverage(const CoverageMask& other) {
     reset(other.width_, other.height_);
     bounds_ = other.bounds_;

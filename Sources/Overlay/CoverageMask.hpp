@@ -38,6 +38,12 @@ public:
     PixelBox bounds() const { return bounds_; }
     float at(int x, int y) const { return coverage_[static_cast<std::size_t>(y) * width_ + x]; }
 
+    // Clears the mask, keeping its size.
+    void clear() { reset(width_, height_); }
+    // Grows the box outside of which the mask is zero, for callers that
+    // write into plane() themselves.
+    void include(PixelBox box);
+
     // Makes this mask a copy of the other's coverage.
     void copyCoverage(const CoverageMask& other);
     // Multiplies every covered pixel by a factor.

@@ -31,7 +31,9 @@ public:
                     const std::vector<float>* cover = nullptr);
 
 private:
-    AuraLayer blobs_;
+    // The cloud as weights of its two colours (see drawBlob).
+    CoverageMask inner_;
+    CoverageMask middle_;
     std::vector<shieldAura::ShieldGasParticle> particles_;
 };
 
