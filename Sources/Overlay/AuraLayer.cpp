@@ -208,24 +208,6 @@ void AuraLayer::multiplyByGradientAlpha(CoverageMask& mask, const std::array<Col
     }
 }
 
-void AuraLayer::plus(const AuraLayer& other) {
-    if (other.width_ != width_ || other.height_ != height_) return;
-    const PixelBox box = other.bounds_;
-    include(box);
-    for (int y = box.y0; y < box.y1; ++y) {
-        const std::size_t row = index(0, y);
-        const std::pair<float*, const float*> planes[] = {{r_.data() + row, other.r_.data() + row},
-                                                          {g_.data() + row, other.g_.data() + row},
-                                                          {b_.data() + row, other.b_.data() + row},
-                                                          {a_.data() + row, other.a_.data() + row}};
-        for (const auto& [to, from] : planes) {
-            float* __restrict target = to;
-            const float* __restrict source = from;
-            for (int x = box.x0; x < box.x1; ++x) target[x] = std::min(1.0f, target[x] + source[x]);
-        }
-    }
-}
-
 void AuraLayer::plusMix(const CoverageMask& first, Color firstColor, const CoverageMask& second,
                         Color secondColor) {
     if (first.width() != width_ || first.height() != height_ || second.width() != width_ ||
@@ -263,23 +245,6 @@ void AuraLayer::plusPixel(int x, int y, Color color, float coverage) {
     g_[p] = std::min(1.0f, g_[p] + static_cast<float>(color.green) * a);
     b_[p] = std::min(1.0f, b_[p] + static_cast<float>(color.blue) * a);
     a_[p] = std::min(1.0f, a_[p] + a);
-}
-
-void AuraLayer::blur(double sigma) {
-    if (bounds_.empty()) return;
-    PixelBox grown = bounds_;
-    for (auto* plane : {&r_, &g_, &b_, &a_}) {
-        grown = blurPlane(plane->data(), width_, height_, bounds_, sigma, scratch_, half_);
-    }
-    bounds_ = grown;
-}
-
-void AuraLayer::blurAtOwnResolution(double sigma) {
-    if (bounds_.empty()) return;
-    const BoxSizes sizes = boxSizesForGauss(sigma);
-    PixelBox grown = bounds_;
-    for (auto* plane : {&r_, &g_, &b_, &a_}) grown = boxBlur(plane->data(), width_, height_, bounds_, sizes, scratch_);
-    bounds_ = grown;
 }
 
 void AuraLayer::overLayer(const AuraLayer& above) {

@@ -37,8 +37,6 @@ public:
     // overGradient.
     void multiplyByGradientAlpha(CoverageMask& mask, const std::array<shieldAura::Color, 6>& stops,
                                         shieldAura::Point centre, double rotationDegrees);
-    // Adds another layer of the same size (plus-lighter), clamped at 1.
-    void plus(const AuraLayer& other);
     // Adds two colours (not premultiplied, fully opaque) weighted by two
     // masks of the layer's size, clamped at 1: the alpha added is the sum of
     // the weights.
@@ -49,10 +47,6 @@ public:
     // Grows the box of possibly non-transparent pixels.
     void include(PixelBox box);
 
-    // Blurs all four planes (≈ Gaussian of sigma in pixels).
-    void blur(double sigma);
-    // Blurs all four planes at this layer's own resolution whatever the sigma.
-    void blurAtOwnResolution(double sigma);
 
     // Source-over of another layer of the same size onto this one.
     void overLayer(const AuraLayer& above);
@@ -88,7 +82,6 @@ private:
     int width_ = 0, height_ = 0;
     std::vector<float> r_, g_, b_, a_;
     std::vector<float> scratch_;
-    std::vector<float> half_;
     std::vector<uint16_t> angles_;
     shieldAura::Point anglesCentre_{-1, -1};
     PixelBox bounds_;
