@@ -1,6 +1,7 @@
 #include "Overlay/AuraLayer.hpp"
 
 #include <algorithm>
+#include <emmintrin.h>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -94,9 +95,12 @@ void AuraLayer::reset(int width, int height) {
     const auto size = static_cast<std::size_t>(width_) * height_;
     for (auto* plane : {&r_, &g_, &b_, &a_}) plane->assign(size, 0.0f);
     bounds_ = {};
+    stale_ = {};
+    writtenBits_ = nullptr;
 }
 
 void AuraLayer::clear() {
+    stale_ = unite(stale_, bounds_);
     for (int y = bounds_.y0; y < bounds_.y1; ++y) {
         for (auto* plane : {&r_, &g_, &b_, &a_}) {
             std::fill(plane->begin() + index(bounds_.x0, y), plane->begin() + index(bounds_.x1, y), 0.0f);
@@ -121,7 +125,24 @@ void AuraLayer::over(const CoverageMask& mask, Color color) {
         float* __restrict pg = g_.data() + index(0, y);
         float* __restrict pb = b_.data() + index(0, y);
         float* __restrict pa = a_.data() + index(0, y);
-        for (int x = box.x0; x < box.x1; ++x) {
+        int x = box.x0;
+        // Four pixels at a time, passing over groups the mask does not cover.
+        const __m128 vr = _mm_set1_ps(r), vg = _mm_set1_ps(g), vb = _mm_set1_ps(b), va = _mm_set1_ps(a),
+                     one = _mm_set1_ps(1.0f);
+        for (; x + 4 <= box.x1; x += 4) {
+            const __m128 coverage = _mm_loadu_ps(m + x);
+            if (_mm_movemask_ps(_mm_cmpgt_ps(coverage, _mm_setzero_ps())) == 0) continue;
+            const __m128 keep = _mm_sub_ps(one, _mm_mul_ps(va, coverage));
+            auto blend = [&](float* plane, __m128 colour) {
+                const __m128 mixed = _mm_add_ps(_mm_mul_ps(colour, coverage), _mm_mul_ps(_mm_loadu_ps(plane + x), keep));
+                _mm_storeu_ps(plane + x, mixed);
+            };
+            blend(pr, vr);
+            blend(pg, vg);
+            blend(pb, vb);
+            blend(pa, va);
+        }
+        for (; x < box.x1; ++x) {
             const float keep = 1 - a * m[x];
             pr[x] = r * m[x] + pr[x] * keep;
             pg[x] = g * m[x] + pg[x] * keep;
@@ -142,18 +163,32 @@ void AuraLayer::overGradient(const CoverageMask& mask, const std::array<Color, 6
     const float o = static_cast<float>(opacity);
     constexpr int wrap = GradientTable::size - 1;
     for (int y = box.y0; y < box.y1; ++y) {
-        const float* m = mask.plane() + index(0, y);
-        const uint16_t* angle = angles.data() + index(0, y);
-        for (int x = box.x0; x < box.x1; ++x) {
-            if (m[x] <= 0) continue;
+        const float* __restrict m = mask.plane() + index(0, y);
+        const uint16_t* __restrict angle = angles.data() + index(0, y);
+        float* __restrict pr = r_.data() + index(0, y);
+        float* __restrict pg = g_.data() + index(0, y);
+        float* __restrict pb = b_.data() + index(0, y);
+        float* __restrict pa = a_.data() + index(0, y);
+        auto blend = [&](int x) {
             const int i = (angle[x] + start) & wrap;
             const float coverage = m[x] * o;
             const float keep = 1 - table.a[i] * coverage;
-            const std::size_t p = index(x, y);
-            r_[p] = table.r[i] * coverage + r_[p] * keep;
-            g_[p] = table.g[i] * coverage + g_[p] * keep;
-            b_[p] = table.b[i] * coverage + b_[p] * keep;
-            a_[p] = table.a[i] * coverage + a_[p] * keep;
+            pr[x] = table.r[i] * coverage + pr[x] * keep;
+            pg[x] = table.g[i] * coverage + pg[x] * keep;
+            pb[x] = table.b[i] * coverage + pb[x] * keep;
+            pa[x] = table.a[i] * coverage + pa[x] * keep;
+        };
+        int x = box.x0;
+        // Groups of four uncovered pixels are passed over at once.
+        for (; x + 4 <= box.x1; x += 4) {
+            const int covered = _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(m + x), _mm_setzero_ps()));
+            if (covered == 0) continue;
+            for (int j = 0; j < 4; ++j) {
+                if (covered & (1 << j)) blend(x + j);
+            }
+        }
+        for (; x < box.x1; ++x) {
+            if (m[x] > 0) blend(x);
         }
     }
 }
@@ -173,20 +208,30 @@ void AuraLayer::multiplyByGradientAlpha(CoverageMask& mask, const std::array<Col
     }
 }
 
-void AuraLayer::plus(const AuraLayer& other) {
-    if (other.width_ != width_ || other.height_ != height_) return;
-    const PixelBox box = other.bounds_;
+void AuraLayer::plusMix(const CoverageMask& first, Color firstColor, const CoverageMask& second,
+                        Color secondColor) {
+    if (first.width() != width_ || first.height() != height_ || second.width() != width_ ||
+        second.height() != height_) {
+        return;
+    }
+    const PixelBox box = unite(first.bounds(), second.bounds());
     include(box);
+    const float r1 = static_cast<float>(firstColor.red), g1 = static_cast<float>(firstColor.green),
+                b1 = static_cast<float>(firstColor.blue);
+    const float r2 = static_cast<float>(secondColor.red), g2 = static_cast<float>(secondColor.green),
+                b2 = static_cast<float>(secondColor.blue);
     for (int y = box.y0; y < box.y1; ++y) {
-        const std::size_t row = index(0, y);
-        const std::pair<float*, const float*> planes[] = {{r_.data() + row, other.r_.data() + row},
-                                                          {g_.data() + row, other.g_.data() + row},
-                                                          {b_.data() + row, other.b_.data() + row},
-                                                          {a_.data() + row, other.a_.data() + row}};
-        for (const auto& [to, from] : planes) {
-            float* __restrict target = to;
-            const float* __restrict source = from;
-            for (int x = box.x0; x < box.x1; ++x) target[x] = std::min(1.0f, target[x] + source[x]);
+        const float* __restrict w1 = first.plane() + index(0, y);
+        const float* __restrict w2 = second.plane() + index(0, y);
+        float* __restrict pr = r_.data() + index(0, y);
+        float* __restrict pg = g_.data() + index(0, y);
+        float* __restrict pb = b_.data() + index(0, y);
+        float* __restrict pa = a_.data() + index(0, y);
+        for (int x = box.x0; x < box.x1; ++x) {
+            pr[x] = std::min(1.0f, pr[x] + r1 * w1[x] + r2 * w2[x]);
+            pg[x] = std::min(1.0f, pg[x] + g1 * w1[x] + g2 * w2[x]);
+            pb[x] = std::min(1.0f, pb[x] + b1 * w1[x] + b2 * w2[x]);
+            pa[x] = std::min(1.0f, pa[x] + w1[x] + w2[x]);
         }
     }
 }
@@ -202,39 +247,101 @@ void AuraLayer::plusPixel(int x, int y, Color color, float coverage) {
     a_[p] = std::min(1.0f, a_[p] + a);
 }
 
-void AuraLayer::overPixel(int x, int y, float r, float g, float b, float a) {
-    const std::size_t p = index(x, y);
-    const float keep = 1 - a;
-    r_[p] = r + r_[p] * keep;
-    g_[p] = g + g_[p] * keep;
-    b_[p] = b + b_[p] * keep;
-    a_[p] = a + a_[p] * keep;
-}
-
-void AuraLayer::blur(double sigma) {
-    if (bounds_.empty()) return;
-    PixelBox grown = bounds_;
-    for (auto* plane : {&r_, &g_, &b_, &a_}) {
-        grown = blurPlane(plane->data(), width_, height_, bounds_, sigma, scratch_, half_);
+void AuraLayer::overLayer(const AuraLayer& above) {
+    if (above.width_ != width_ || above.height_ != height_) return;
+    const PixelBox box = above.bounds_;
+    include(box);
+    for (int y = box.y0; y < box.y1; ++y) {
+        const std::size_t row = index(0, y);
+        const float* __restrict alpha = above.a_.data() + row;
+        const std::pair<float*, const float*> planes[] = {{r_.data() + row, above.r_.data() + row},
+                                                          {g_.data() + row, above.g_.data() + row},
+                                                          {b_.data() + row, above.b_.data() + row},
+                                                          {a_.data() + row, above.a_.data() + row}};
+        for (const auto& [to, from] : planes) {
+            float* __restrict target = to;
+            const float* __restrict source = from;
+            for (int x = box.x0; x < box.x1; ++x) target[x] = source[x] + target[x] * (1 - alpha[x]);
+        }
     }
-    bounds_ = grown;
 }
 
-void AuraLayer::writeTo(QImage& image) const {
+void AuraLayer::copyFrom(const AuraLayer& other) {
+    if (other.width_ != width_ || other.height_ != height_) return;
+    clear();
+    bounds_ = other.bounds_;
+    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+        const std::pair<float*, const float*> planes[] = {{r_.data(), other.r_.data()},
+                                                          {g_.data(), other.g_.data()},
+                                                          {b_.data(), other.b_.data()},
+                                                          {a_.data(), other.a_.data()}};
+        for (const auto& [to, from] : planes) {
+            std::copy(from + index(bounds_.x0, y), from + index(bounds_.x1, y), to + index(bounds_.x0, y));
+        }
+    }
+}
+
+void AuraLayer::upscaleFrom(const AuraLayer& half) {
+    clear();
+    const std::pair<std::vector<float>*, const std::vector<float>*> planes[] = {
+        {&r_, &half.r_}, {&g_, &half.g_}, {&b_, &half.b_}, {&a_, &half.a_}};
+    for (const auto& [to, from] : planes) {
+        bounds_ = upscalePlane(from->data(), half.width_, half.height_, half.bounds_, to->data(), width_, height_,
+                               scratch_);
+    }
+}
+
+void AuraLayer::upscaleAlphaOf(const AuraLayer& half, std::vector<float>& plane, PixelBox& written) {
+    const auto size = static_cast<std::size_t>(width_) * height_;
+    if (plane.size() != size) {
+        plane.assign(size, 0.0f);
+    } else {
+        for (int y = written.y0; y < written.y1; ++y) {
+            std::fill(plane.begin() + index(written.x0, y), plane.begin() + index(written.x1, y), 0.0f);
+        }
+    }
+    written = upscalePlane(half.a_.data(), half.width_, half.height_, half.bounds_, plane.data(), width_, height_,
+                           scratch_);
+}
+
+void AuraLayer::writeTo(QImage& image) {
+    PixelBox box = unite(bounds_, stale_);
     if (image.width() != width_ || image.height() != height_ || image.format() != QImage::Format_ARGB32_Premultiplied) {
         image = QImage(width_, height_, QImage::Format_ARGB32_Premultiplied);
     }
-    image.fill(Qt::transparent);
-    // Signed conversions, which the vector unit has; clamping the colour to
-    // at most its alpha keeps the result a valid premultiplied pixel.
+    // Written last time and unchanged since: only what was drawn or cleared
+    // since then needs writing; any other image is written whole.
+    if (image.constBits() != writtenBits_ || image.cacheKey() != writtenKey_) {
+        image.fill(Qt::transparent);
+        box = bounds_;
+    }
+    stale_ = {};
+    // Four pixels at a time: clamped to 0…1, scaled to bytes and rounded, the
+    // colour kept at most its alpha so that the pixel stays premultiplied.
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), scale = _mm_set1_ps(255.0f),
+                 half = _mm_set1_ps(0.5f);
+    auto bytes = [&](const float* v) {
+        return _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(v), zero), one), scale), half);
+    };
     auto byte = [](float v) { return static_cast<int32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+    for (int y = box.y0; y < box.y1; ++y) {
         auto* __restrict out = reinterpret_cast<uint32_t*>(image.scanLine(y));
         const float* __restrict r = r_.data() + index(0, y);
         const float* __restrict g = g_.data() + index(0, y);
         const float* __restrict b = b_.data() + index(0, y);
         const float* __restrict a = a_.data() + index(0, y);
-        for (int x = bounds_.x0; x < bounds_.x1; ++x) {
+        int x = box.x0;
+        for (; x + 4 <= box.x1; x += 4) {
+            const __m128 alpha = bytes(a + x);
+            const __m128i ia = _mm_cvttps_epi32(alpha);
+            const __m128i ir = _mm_cvttps_epi32(_mm_min_ps(bytes(r + x), alpha));
+            const __m128i ig = _mm_cvttps_epi32(_mm_min_ps(bytes(g + x), alpha));
+            const __m128i ib = _mm_cvttps_epi32(_mm_min_ps(bytes(b + x), alpha));
+            const __m128i pixel = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(ia, 24), _mm_slli_epi32(ir, 16)),
+                                               _mm_or_si128(_mm_slli_epi32(ig, 8), ib));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), pixel);
+        }
+        for (; x < box.x1; ++x) {
             const int32_t alpha = byte(a[x]);
             const int32_t red = std::min(alpha, byte(r[x]));
             const int32_t green = std::min(alpha, byte(g[x]));
@@ -243,6 +350,8 @@ void AuraLayer::writeTo(QImage& image) const {
                      (static_cast<uint32_t>(green) << 8) | static_cast<uint32_t>(blue);
         }
     }
+    writtenBits_ = image.constBits();
+    writtenKey_ = image.cacheKey();
 }
 
 }  // namespace wraithly

@@ -37,25 +37,41 @@ public:
     // overGradient.
     void multiplyByGradientAlpha(CoverageMask& mask, const std::array<shieldAura::Color, 6>& stops,
                                         shieldAura::Point centre, double rotationDegrees);
-    // Adds another layer of the same size (plus-lighter), clamped at 1.
-    void plus(const AuraLayer& other);
+    // Adds two colours (not premultiplied, fully opaque) weighted by two
+    // masks of the layer's size, clamped at 1: the alpha added is the sum of
+    // the weights.
+    void plusMix(const CoverageMask& first, shieldAura::Color firstColor, const CoverageMask& second,
+                 shieldAura::Color secondColor);
     // Adds a colour (premultiplied by its alpha) times a coverage, clamped at 1.
     void plusPixel(int x, int y, shieldAura::Color color, float coverage);
-    // Source-over of one premultiplied colour at one pixel.
-    void overPixel(int x, int y, float r, float g, float b, float a);
     // Grows the box of possibly non-transparent pixels.
     void include(PixelBox box);
 
-    // Blurs all four planes (≈ Gaussian of sigma in pixels).
-    void blur(double sigma);
+
+    // Source-over of another layer of the same size onto this one.
+    void overLayer(const AuraLayer& above);
+    // Makes this layer a copy of another of the same size.
+    void copyFrom(const AuraLayer& other);
+    // Makes this layer the given half-resolution layer scaled back up (see
+    // upscalePlane); this layer's side is at most twice the half layer's.
+    void upscaleFrom(const AuraLayer& half);
+    // The alpha of the given half-resolution layer scaled up to this layer's
+    // size, into `plane` (width × height, zero where the half layer is
+    // clear). `written` is the box the last call wrote, cleared first, and
+    // becomes the box this call writes.
+    void upscaleAlphaOf(const AuraLayer& half, std::vector<float>& plane, PixelBox& written);
 
     float red(int x, int y) const { return r_[index(x, y)]; }
     float green(int x, int y) const { return g_[index(x, y)]; }
     float blue(int x, int y) const { return b_[index(x, y)]; }
     float alpha(int x, int y) const { return a_[index(x, y)]; }
+    // The alpha plane, width × height row by row.
+    const std::vector<float>& alphaPlane() const { return a_; }
 
     // Writes the layer into a premultiplied ARGB32 image of the same size.
-    void writeTo(QImage& image) const;
+    // Only the pixels drawn or cleared since the last call are written when
+    // the image is the one written last time.
+    void writeTo(QImage& image);
 
 private:
     // Each pixel's clockwise angle about the centre, in 1/1024 turns.
@@ -66,10 +82,13 @@ private:
     int width_ = 0, height_ = 0;
     std::vector<float> r_, g_, b_, a_;
     std::vector<float> scratch_;
-    std::vector<float> half_;
     std::vector<uint16_t> angles_;
     shieldAura::Point anglesCentre_{-1, -1};
     PixelBox bounds_;
+    // Pixels cleared since the last writeTo, and the image written then.
+    PixelBox stale_;
+    const uchar* writtenBits_ = nullptr;
+    qint64 writtenKey_ = 0;
 };
 
 }  // namespace wraithly

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace wraithly {
 
@@ -114,9 +115,22 @@ void CoverageMask::resolve() {
         for (int x = bounds_.x0; x < bounds_.x1; ++x) {
             sum += accumulation_[row + x];
             accumulation_[row + x] = 0;
-            coverage_[row + x] = std::min(1.0f, std::fabs(sum));
+            // Rounding leaves crumbs of about 1e-7 where edges have cancelled
+            // out; they would make the whole inside of a ring look covered.
+            const float coverage = std::min(1.0f, std::fabs(sum));
+            coverage_[row + x] = coverage < 1.0f / 1024 ? 0.0f : coverage;
         }
     }
+}
+
+void CoverageMask::include(PixelBox box) {
+    if (box.empty()) return;
+    if (bounds_.empty()) {
+        bounds_ = box;
+        return;
+    }
+    bounds_ = {std::min(bounds_.x0, box.x0), std::min(bounds_.y0, box.y0), std::max(bounds_.x1, box.x1),
+               std::max(bounds_.y1, box.y1)};
 }
 
 void CoverageMask::copyCoverage(const CoverageMask& other) {
@@ -139,6 +153,11 @@ void CoverageMask::scale(float factor) {
 void CoverageMask::blur(double sigma) {
     if (bounds_.empty()) return;
     bounds_ = blurPlane(coverage_.data(), width_, height_, bounds_, sigma, scratch_, half_);
+}
+
+void CoverageMask::blurAtOwnResolution(double sigma) {
+    if (bounds_.empty()) return;
+    bounds_ = boxBlur(coverage_.data(), width_, height_, bounds_, boxSizesForGauss(sigma), scratch_);
 }
 
 BoxSizes boxSizesForGauss(double sigma) {
@@ -290,6 +309,54 @@ PixelBox blurPlane(float* plane, int width, int height, PixelBox box, double sig
         for (int i = 0; i < fullWidth; ++i) out[i] = 0.75f * upper[i] + 0.25f * lower[i];
     }
     return {x0, y0, x1, y1};
+}
+
+double halfResolutionSigma(double fullSigma) {
+    if (fullSigma >= 2) return fullSigma / 2;
+    return std::sqrt(std::max(fullSigma * fullSigma - 1, 0.0)) / 2;
+}
+
+PixelBox upscalePlane(const float* half, int halfWidth, int halfHeight, PixelBox halfBox, float* full, int width,
+                      int height, std::vector<float>& scratch) {
+    if (halfBox.empty()) return {};
+    const PixelBox box{std::max(0, 2 * halfBox.x0 - 1), std::max(0, 2 * halfBox.y0 - 1),
+                       std::min(width, 2 * halfBox.x1 + 1), std::min(height, 2 * halfBox.y1 + 1)};
+    // One row of half pixels mixed vertically, with a transparent pixel on
+    // either side so that the horizontal mix needs no bounds checks.
+    scratch.assign(static_cast<std::size_t>(halfWidth) + 2, 0.0f);
+    float* mixed = scratch.data() + 1;
+    const int i0 = std::max(0, halfBox.x0 - 2), i1 = std::min(halfWidth, halfBox.x1 + 2);
+    for (int y = box.y0; y < box.y1; ++y) {
+        const int iy = y / 2;
+        const int neighbour = (y % 2 == 0) ? std::max(iy - 1, 0) : std::min(iy + 1, halfHeight - 1);
+        const float* __restrict upper = half + static_cast<std::size_t>(iy) * halfWidth;
+        const float* __restrict lower = half + static_cast<std::size_t>(neighbour) * halfWidth;
+        for (int i = i0; i < i1; ++i) mixed[i] = 0.75f * upper[i] + 0.25f * lower[i];
+        float* __restrict out = full + static_cast<std::size_t>(y) * width;
+        int x = box.x0;
+        if (x % 2 == 1) {
+            out[x] = 0.75f * mixed[x / 2] + 0.25f * mixed[x / 2 + 1];
+            ++x;
+        }
+        // Eight full pixels from four half ones at a time: the even ones mix
+        // each half pixel with the one before, the odd ones with the one after.
+        const __m128 near = _mm_set1_ps(0.75f), far = _mm_set1_ps(0.25f);
+        for (; x + 8 <= box.x1; x += 8) {
+            const float* m = mixed + x / 2;
+            const __m128 own = _mm_mul_ps(near, _mm_loadu_ps(m));
+            const __m128 even = _mm_add_ps(own, _mm_mul_ps(far, _mm_loadu_ps(m - 1)));
+            const __m128 odd = _mm_add_ps(own, _mm_mul_ps(far, _mm_loadu_ps(m + 1)));
+            _mm_storeu_ps(out + x, _mm_unpacklo_ps(even, odd));
+            _mm_storeu_ps(out + x + 4, _mm_unpackhi_ps(even, odd));
+        }
+        for (; x + 1 < box.x1; x += 2) {
+            const int i = x / 2;
+            out[x] = 0.75f * mixed[i] + 0.25f * mixed[i - 1];
+            out[x + 1] = 0.75f * mixed[i] + 0.25f * mixed[i + 1];
+        }
+        if (x < box.x1) out[x] = 0.75f * mixed[x / 2] + 0.25f * mixed[x / 2 - 1];
+    }
+    return box;
 }
 
 }  // namespace wraithly

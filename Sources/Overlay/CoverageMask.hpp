@@ -38,6 +38,12 @@ public:
     PixelBox bounds() const { return bounds_; }
     float at(int x, int y) const { return coverage_[static_cast<std::size_t>(y) * width_ + x]; }
 
+    // Clears the mask, keeping its size.
+    void clear() { reset(width_, height_); }
+    // Grows the box outside of which the mask is zero, for callers that
+    // write into plane() themselves.
+    void include(PixelBox box);
+
     // Makes this mask a copy of the other's coverage.
     void copyCoverage(const CoverageMask& other);
     // Multiplies every covered pixel by a factor.
@@ -45,6 +51,9 @@ public:
     // Blurs the coverage (three box passes each way, ≈ a Gaussian of the
     // given sigma in pixels); the bounds grow by the blur's reach.
     void blur(double sigma);
+    // Blurs at this mask's own resolution whatever the sigma (for masks that
+    // are already drawn at half resolution).
+    void blurAtOwnResolution(double sigma);
 
 private:
     void addLine(shieldAura::Point a, shieldAura::Point b);
@@ -76,5 +85,20 @@ PixelBox boxBlur(float* plane, int width, int height, PixelBox box, const BoxSiz
 // scaled back bilinearly), which the eye cannot tell from the full one.
 PixelBox blurPlane(float* plane, int width, int height, PixelBox box, double sigma, std::vector<float>& scratch,
                    std::vector<float>& half);
+
+// The sigma, in half-resolution pixels, that a blur of `fullSigma` full
+// pixels takes in a picture drawn at half resolution and scaled back up. From
+// sigma 2 on it is the half, as blurPlane does; below, the smoothing that
+// drawing at half resolution and scaling back adds (about one full pixel) is
+// taken off first, so that thin soft lines keep their width.
+double halfResolutionSigma(double fullSigma);
+
+// Scales a plane drawn at half resolution back up: full pixel x lies at half
+// position x / 2 − 0.25, so an even pixel mixes its own half pixel with the
+// one before (weights 3/4, 1/4) and an odd one with the one after; the same
+// holds for rows. Only the full pixels that `halfBox` reaches are written;
+// returns them as a box of the full plane.
+PixelBox upscalePlane(const float* half, int halfWidth, int halfHeight, PixelBox halfBox, float* full, int width,
+                      int height, std::vector<float>& scratch);
 
 }  // namespace wraithly

@@ -19,24 +19,59 @@ AuraMotion auraMotion(AuraTime time) {
 
 double auraScale(double radius, double pulse) { return radius * pulse / layoutHalfSide; }
 
+namespace {
+
+// Cosine and sine of θ_i = i × 2π / 180 for one turn, so that the outline's
+// sines become sums of table values.
+struct TurnTable {
+    std::array<double, ringSegments> cos, sin;
+    TurnTable() {
+        for (int i = 0; i < ringSegments; ++i) {
+            const double theta = i * 2 * std::numbers::pi / ringSegments;
+            cos[i] = std::cos(theta);
+            sin[i] = std::sin(theta);
+        }
+        // Exact at the quarter turns, where the library leaves a tiny remainder.
+        for (int i = 0; i < ringSegments; i += ringSegments / 4) {
+            cos[i] = std::round(cos[i]);
+            sin[i] = std::round(sin[i]);
+        }
+    }
+};
+
+const TurnTable& turnTable() {
+    static const TurnTable table;
+    return table;
+}
+
+}  // namespace
+
 std::array<Point, ringSegments + 1> ringOutline(const SpectralRing& ring, Point centre, double rotationDegrees) {
     std::array<Point, ringSegments + 1> points;
     const double turn = rotationDegrees * std::numbers::pi / 180;
     const double cosTurn = std::cos(turn);
     const double sinTurn = std::sin(turn);
-    const double secondLobes = ring.lobes + 3;
     // Phases reduced to one turn first: at wall-clock times the sines would
     // otherwise take the library's slow path for huge arguments.
     const double twoPi = 2 * std::numbers::pi;
     auto oneTurn = [twoPi](double angle) { return std::fabs(angle) < twoPi ? angle : std::fmod(angle, twoPi); };
     const double phase = oneTurn(ring.phase);
     const double backPhase = oneTurn(0.72 * ring.phase);
+    const double cosPhase = std::cos(phase), sinPhase = std::sin(phase);
+    const double cosBack = std::cos(backPhase), sinBack = std::sin(backPhase);
+    // sin(n θ_i + φ) = sin(n θ_i) cos φ + cos(n θ_i) sin φ, and n θ_i is a
+    // whole number of table steps: (n × i) mod 180 of them.
+    const TurnTable& table = turnTable();
+    const int lobes = ((ring.lobes % ringSegments) + ringSegments) % ringSegments;
+    const int secondLobes = (lobes + 3) % ringSegments;
     for (int i = 0; i <= ringSegments; ++i) {
-        const double theta = i * 2 * std::numbers::pi / ringSegments;
-        const double r = ring.radius + ring.amplitude * std::sin(ring.lobes * theta + phase) +
-                         0.42 * ring.amplitude * std::sin(secondLobes * theta - backPhase);
-        const double x = r * std::cos(theta);
-        const double y = r * std::sin(theta);
+        const int k = i % ringSegments;
+        const int first = lobes * k % ringSegments;
+        const int second = secondLobes * k % ringSegments;
+        const double r = ring.radius + ring.amplitude * (table.sin[first] * cosPhase + table.cos[first] * sinPhase) +
+                         0.42 * ring.amplitude * (table.sin[second] * cosBack - table.cos[second] * sinBack);
+        const double x = r * table.cos[k];
+        const double y = r * table.sin[k];
         if (rotationDegrees == 0) {
             points[i] = {centre.x + x, centre.y + y};
         } else {

@@ -11,48 +11,49 @@ using shieldAura::Color;
 
 // One blob: a disc of diameter d filled with a radial gradient of three
 // evenly spaced stops (inner colour, middle colour at 0.7, green at 0),
-// mixed premultiplied, drawn source-over.
-void drawBlob(AuraLayer& layer, double cx, double cy, double diameter, double opacity) {
+// mixed premultiplied, drawn source-over. Every colour of the cloud is the
+// inner colour times one weight plus the middle colour times another (the
+// alpha is the sum of the two), and source-over and blurs keep it so: the
+// cloud is drawn as those two weights.
+void drawBlob(CoverageMask& inner, CoverageMask& middle, double cx, double cy, double diameter, double opacity) {
     const double radius = diameter / 2;
     if (!(radius > 0)) return;
     const int x0 = std::max(0, static_cast<int>(std::floor(cx - radius)));
     const int y0 = std::max(0, static_cast<int>(std::floor(cy - radius)));
-    const int x1 = std::min(layer.width(), static_cast<int>(std::ceil(cx + radius)) + 1);
-    const int y1 = std::min(layer.height(), static_cast<int>(std::ceil(cy + radius)) + 1);
+    const int x1 = std::min(inner.width(), static_cast<int>(std::ceil(cx + radius)) + 1);
+    const int y1 = std::min(inner.height(), static_cast<int>(std::ceil(cy + radius)) + 1);
     if (x1 <= x0 || y1 <= y0) return;
-    layer.include({x0, y0, x1, y1});
-    const Color inner = shieldAura::gasInnerColor;
-    const Color middle = shieldAura::gasMiddleColor;
+    inner.include({x0, y0, x1, y1});
+    middle.include({x0, y0, x1, y1});
     const float a0 = static_cast<float>(opacity);
     const float a1 = static_cast<float>(0.7 * opacity);
     const float inverseRadius = static_cast<float>(1 / radius);
     for (int y = y0; y < y1; ++y) {
         const float dy = static_cast<float>(y + 0.5 - cy);
+        float* innerRow = inner.plane() + static_cast<std::size_t>(y) * inner.width();
+        float* middleRow = middle.plane() + static_cast<std::size_t>(y) * middle.width();
         for (int x = x0; x < x1; ++x) {
             const float dx = static_cast<float>(x + 0.5 - cx);
             const float u = std::sqrt(dx * dx + dy * dy) * inverseRadius;
             if (u >= 1) continue;
-            float r, g, b, a;
+            float wInner, wMiddle;
             if (u < 0.5f) {
                 const float v = u * 2;
-                a = a0 + (a1 - a0) * v;
-                r = static_cast<float>(inner.red) * a0 * (1 - v) + static_cast<float>(middle.red) * a1 * v;
-                g = static_cast<float>(inner.green) * a0 * (1 - v) + static_cast<float>(middle.green) * a1 * v;
-                b = static_cast<float>(inner.blue) * a0 * (1 - v) + static_cast<float>(middle.blue) * a1 * v;
+                wInner = a0 * (1 - v);
+                wMiddle = a1 * v;
             } else {
-                const float w = 1 - (u - 0.5f) * 2;  // towards the clear outer stop
-                a = a1 * w;
-                r = static_cast<float>(middle.red) * a;
-                g = static_cast<float>(middle.green) * a;
-                b = static_cast<float>(middle.blue) * a;
+                wInner = 0;
+                wMiddle = a1 * (1 - (u - 0.5f) * 2);  // towards the clear outer stop
             }
-            layer.overPixel(x, y, r, g, b, a);
+            const float keep = 1 - (wInner + wMiddle);
+            innerRow[x] = wInner + innerRow[x] * keep;
+            middleRow[x] = wMiddle + middleRow[x] * keep;
         }
     }
 }
 
 // A small disc added onto the layer, its coverage taken from 4 × 4 samples a pixel.
-void addSpeck(AuraLayer& layer, double cx, double cy, double diameter, Color color) {
+void addSpeck(AuraLayer& layer, double cx, double cy, double diameter, Color color, const std::vector<float>* cover) {
     const double radius = diameter / 2;
     const int x0 = static_cast<int>(std::floor(cx - radius));
     const int y0 = static_cast<int>(std::floor(cy - radius));
@@ -69,7 +70,11 @@ void addSpeck(AuraLayer& layer, double cx, double cy, double diameter, Color col
                     if (dx * dx + dy * dy <= radiusSquared) ++inside;
                 }
             }
-            layer.plusPixel(x, y, color, inside / 16.0f);
+            float coverage = inside / 16.0f;
+            if (cover && x >= 0 && y >= 0 && x < layer.width() && y < layer.height()) {
+                coverage *= 1 - (*cover)[static_cast<std::size_t>(y) * layer.width() + x];
+            }
+            layer.plusPixel(x, y, color, coverage);
         }
     }
 }
@@ -77,25 +82,46 @@ void addSpeck(AuraLayer& layer, double cx, double cy, double diameter, Color col
 }  // namespace
 
 void ShieldAuraGas::draw(AuraLayer& target, shieldAura::Point centre, double scale, shieldAura::AuraTime time) {
+    drawCloud(target, centre, scale, time);
+    drawSpecks(target, centre, scale, time);
+}
+
+void ShieldAuraGas::drawCloud(AuraLayer& target, shieldAura::Point centre, double scale, shieldAura::AuraTime time,
+                              std::optional<double> ownResolutionSigma) {
     using namespace shieldAura;
-    const auto particles = gasParticles(time);
-    if (blobs_.width() != target.width() || blobs_.height() != target.height()) {
-        blobs_.reset(target.width(), target.height());
-    } else {
-        blobs_.clear();
+    particles_ = gasParticles(time);
+    for (CoverageMask* weights : {&inner_, &middle_}) {
+        if (weights->width() != target.width() || weights->height() != target.height()) {
+            weights->reset(target.width(), target.height());
+        } else {
+            weights->clear();
+        }
     }
-    for (const auto& particle : particles) {
+    for (const auto& particle : particles_) {
         const double x = centre.x + std::cos(particle.angleRadians) * particle.radialDistance * scale;
         const double y = centre.y + std::sin(particle.angleRadians) * particle.radialDistance * scale;
-        drawBlob(blobs_, x, y, particle.diameter * scale, particle.opacity);
+        drawBlob(inner_, middle_, x, y, particle.diameter * scale, particle.opacity);
     }
-    blobs_.blur(blurSigma(gasBlurRadius) * scale);
-    target.plus(blobs_);
-    for (std::size_t i = 0; i < particles.size(); i += 3) {
-        const auto& particle = particles[i];
+    for (CoverageMask* weights : {&inner_, &middle_}) {
+        if (ownResolutionSigma) {
+            weights->blurAtOwnResolution(*ownResolutionSigma);
+        } else {
+            weights->blur(blurSigma(gasBlurRadius) * scale);
+        }
+    }
+    target.plusMix(inner_, gasInnerColor, middle_, gasMiddleColor);
+}
+
+void ShieldAuraGas::drawSpecks(AuraLayer& target, shieldAura::Point centre, double scale, shieldAura::AuraTime time,
+                               const std::vector<float>* cover) {
+    using namespace shieldAura;
+    particles_ = gasParticles(time);
+    for (std::size_t i = 0; i < particles_.size(); i += 3) {
+        const auto& particle = particles_[i];
         const double x = centre.x + std::cos(particle.angleRadians) * particle.radialDistance * scale;
         const double y = centre.y + std::sin(particle.angleRadians) * particle.radialDistance * scale;
-        addSpeck(target, x, y, speckDiameter * scale, gasSpeckColor.withOpacity(speckOpacity(particle.opacity)));
+        addSpeck(target, x, y, speckDiameter * scale, gasSpeckColor.withOpacity(speckOpacity(particle.opacity)),
+                 cover);
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "Overlay/AuraLayer.hpp"
 #include "Overlay/ShieldAura.hpp"
 
@@ -15,8 +18,23 @@ public:
     // per layout point.
     void draw(AuraLayer& target, shieldAura::Point centre, double scale, shieldAura::AuraTime time);
 
+    // The two halves of draw. drawCloud draws the blurred blobs; given a
+    // sigma (in target pixels), it blurs by exactly that at the target's own
+    // resolution, for a target that is itself drawn at half resolution.
+    void drawCloud(AuraLayer& target, shieldAura::Point centre, double scale, shieldAura::AuraTime time,
+                   std::optional<double> ownResolutionSigma = std::nullopt);
+    // Adds the specks. Given `cover` (a plane of the target's size: the alpha
+    // of what lies over the gas), each speck's coverage is multiplied by
+    // 1 − cover at its pixel, so that specks added after the rings show as if
+    // they lay under them.
+    void drawSpecks(AuraLayer& target, shieldAura::Point centre, double scale, shieldAura::AuraTime time,
+                    const std::vector<float>* cover = nullptr);
+
 private:
-    AuraLayer blobs_;
+    // The cloud as weights of its two colours (see drawBlob).
+    CoverageMask inner_;
+    CoverageMask middle_;
+    std::vector<shieldAura::ShieldGasParticle> particles_;
 };
 
 }  // namespace wraithly

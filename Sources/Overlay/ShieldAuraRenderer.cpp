@@ -22,14 +22,45 @@ const QImage& ShieldAuraRenderer::render(double radius, double t, bool animated,
     }
     const AuraTime time = auraTime(t, animated);
     const double scale = auraScale(radius, auraMotion(time).pulse) * devicePixelRatio;
-    if (layer_.width() != side || layer_.height() != side) {
-        layer_.reset(side, side);
-    } else {
-        layer_.clear();
-    }
     const Point centre{side / 2.0, side / 2.0};
-    gas_.draw(layer_, centre, scale, time);
-    rings_.draw(layer_, centre, scale, time);
+
+    // Everything soft (the gas cloud, rings 1 to 4 and the two shadows) is
+    // drawn apart from the sharp parts: the gas and what lies over it are
+    // kept apart until the specks are drawn, so that the specks can still be
+    // put under the rings. From a scale of 3/4 on (without the pulse, so that
+    // a shield never switches while it breathes) the soft parts are drawn at
+    // half resolution, where their blurs cost a quarter, and scaled up once;
+    // smaller auras would lose too much of their thinner rings that way.
+    const bool halfResolution = auraScale(radius, 1) * devicePixelRatio >= 0.75;
+    const int softSide = halfResolution ? (side + 1) / 2 : side;
+    const double softFactor = halfResolution ? 0.5 : 1;
+    const Point softCentre{centre.x * softFactor, centre.y * softFactor};
+    if (layer_.width() != side || layer_.height() != side) layer_.reset(side, side);
+    for (AuraLayer* layer : {&softGas_, &softRings_}) {
+        if (layer->width() != softSide || layer->height() != softSide) {
+            layer->reset(softSide, softSide);
+        } else {
+            layer->clear();
+        }
+    }
+    if (halfResolution) {
+        gas_.drawCloud(softGas_, softCentre, scale / 2, time, halfResolutionSigma(blurSigma(gasBlurRadius) * scale));
+    } else {
+        gas_.drawCloud(softGas_, softCentre, scale, time);
+    }
+    rings_.drawSoftParts(softRings_, softCentre, scale * softFactor, time, halfResolution);
+    softGas_.overLayer(softRings_);
+
+    const std::vector<float>* ringsCover = &softRings_.alphaPlane();
+    if (halfResolution) {
+        layer_.upscaleFrom(softGas_);
+        layer_.upscaleAlphaOf(softRings_, ringsCover_, ringsCoverBox_);
+        ringsCover = &ringsCover_;
+    } else {
+        layer_.copyFrom(softGas_);
+    }
+    gas_.drawSpecks(layer_, centre, scale, time, ringsCover);
+    rings_.drawSharpRings(layer_, centre, scale, time);
     layer_.writeTo(image_);
     return image_;
 }

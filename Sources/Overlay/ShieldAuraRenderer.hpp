@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <vector>
+
 #include "Overlay/AuraLayer.hpp"
 #include "Overlay/ShieldAuraGas.hpp"
 #include "Overlay/ShieldAuraRings.hpp"
@@ -28,6 +30,10 @@ public:
 
 private:
     AuraLayer layer_;
+    AuraLayer softGas_;
+    AuraLayer softRings_;
+    std::vector<float> ringsCover_;
+    PixelBox ringsCoverBox_;
     ShieldAuraGas gas_;
     ShieldAuraRings rings_;
     QImage image_;

@@ -65,47 +65,88 @@ void buildStrokeOutline(std::span<const Point> closedPolyline, double lineWidth,
     std::reverse(outline.right.begin(), outline.right.end());
 }
 
-void ShieldAuraRings::draw(AuraLayer& layer, Point centre, double scale, shieldAura::AuraTime time) {
+void ShieldAuraRings::stroke(const shieldAura::RingStyle& style, Point centre, double scale, double turn, double t,
+                             CoverageMask& mask, int width, int height) {
+    using namespace shieldAura;
+    const auto outline = ringOutline(ringAt(style, t), {0, 0}, turn);
+    // Into pixels, without the closing point that repeats the first one.
+    std::array<Point, ringSegments> pixels;
+    for (int i = 0; i < ringSegments; ++i) {
+        pixels[i] = {centre.x + outline[i].x * scale, centre.y + outline[i].y * scale};
+    }
+    buildStrokeOutline(pixels, style.lineWidth * scale, outline_);
+    mask.reset(width, height);
+    mask.addPolygon(outline_.left);
+    mask.addPolygon(outline_.right);
+    mask.resolve();
+}
+
+namespace {
+
+void paint(AuraLayer& layer, const CoverageMask& mask, const shieldAura::RingStyle& style, Point centre, double turn) {
+    using namespace shieldAura;
+    switch (style.paint) {
+        case RingPaint::solid:
+            layer.over(mask, style.color.withOpacity(style.opacity));
+            break;
+        case RingPaint::spectralGradient:
+            layer.overGradient(mask, spectralGradientStops, centre, turn, style.opacity);
+            break;
+        case RingPaint::highlightGradient:
+            layer.overGradient(mask, highlightGradientStops, centre, turn, style.opacity);
+            break;
+    }
+}
+
+double turnOf(const shieldAura::RingStyle& style, const shieldAura::AuraMotion& motion) {
+    return style.turn == shieldAura::RingTurn::rotation ? motion.rotationDegrees : motion.counterRotationDegrees;
+}
+
+}  // namespace
+
+void ShieldAuraRings::drawSoftParts(AuraLayer& layer, Point centre, double scale, shieldAura::AuraTime time,
+                                    bool halfResolution) {
+    using namespace shieldAura;
+    const AuraMotion motion = auraMotion(time);
+    auto blur = [&](double radius) {
+        if (halfResolution) {
+            // The sigma in pixels of the full picture, twice the half one's.
+            mask_.blurAtOwnResolution(halfResolutionSigma(blurSigma(radius) * 2 * scale));
+        } else {
+            mask_.blur(blurSigma(radius) * scale);
+        }
+    };
+    for (const RingStyle& style : ringStyles) {
+        const bool blurred = style.blurRadius > 0;
+        const bool shadowed = style.shadowColor.alpha > 0;
+        if (!blurred && !shadowed) continue;
+        const double turn = turnOf(style, motion);
+        stroke(style, centre, scale, turn, time.t, mask_, layer.width(), layer.height());
+        if (blurred) {
+            blur(style.blurRadius);
+            paint(layer, mask_, style, centre, turn);
+        }
+        if (shadowed) {
+            // The shadow is a blurred, tinted copy of the ring as it is drawn
+            // (with its opacity and, for a gradient, the gradient's own alpha).
+            if (style.paint == RingPaint::highlightGradient) {
+                layer.multiplyByGradientAlpha(mask_, highlightGradientStops, centre, turn);
+            }
+            mask_.scale(static_cast<float>(style.opacity));
+            blur(style.shadowRadius);
+            layer.over(mask_, style.shadowColor);
+        }
+    }
+}
+
+void ShieldAuraRings::drawSharpRings(AuraLayer& layer, Point centre, double scale, shieldAura::AuraTime time) {
     using namespace shieldAura;
     const AuraMotion motion = auraMotion(time);
     for (const RingStyle& style : ringStyles) {
-        const double turn = style.turn == RingTurn::rotation ? motion.rotationDegrees : motion.counterRotationDegrees;
-        const auto outline = ringOutline(ringAt(style, time.t), {0, 0}, turn);
-        // Into pixels, without the closing point that repeats the first one.
-        std::array<Point, ringSegments> pixels;
-        for (int i = 0; i < ringSegments; ++i) {
-            pixels[i] = {centre.x + outline[i].x * scale, centre.y + outline[i].y * scale};
-        }
-        buildStrokeOutline(pixels, style.lineWidth * scale, outline_);
-        mask_.reset(layer.width(), layer.height());
-        mask_.addPolygon(outline_.left);
-        mask_.addPolygon(outline_.right);
-        mask_.resolve();
-        if (style.blurRadius > 0) mask_.blur(blurSigma(style.blurRadius) * scale);
-
-        if (style.shadowColor.alpha > 0) {
-            // The shadow is a blurred, tinted copy of the ring as it is drawn
-            // (with its opacity and, for a gradient, the gradient's own alpha).
-            shadow_.copyCoverage(mask_);
-            if (style.paint == RingPaint::highlightGradient) {
-                layer.multiplyByGradientAlpha(shadow_, highlightGradientStops, centre, turn);
-            }
-            shadow_.scale(static_cast<float>(style.opacity));
-            shadow_.blur(blurSigma(style.shadowRadius) * scale);
-            layer.over(shadow_, style.shadowColor);
-        }
-
-        switch (style.paint) {
-            case RingPaint::solid:
-                layer.over(mask_, style.color.withOpacity(style.opacity));
-                break;
-            case RingPaint::spectralGradient:
-                layer.overGradient(mask_, spectralGradientStops, centre, turn, style.opacity);
-                break;
-            case RingPaint::highlightGradient:
-                layer.overGradient(mask_, highlightGradientStops, centre, turn, style.opacity);
-                break;
-        }
+        if (style.blurRadius > 0) continue;
+        const double turn = turnOf(style, motion);
+        stroke(style, centre, scale, turn, time.t, sharpMask_, layer.width(), layer.height());
+        paint(layer, sharpMask_, style, centre, turn);
     }
 }
 

@@ -21,16 +21,28 @@ struct StrokeOutline {
 };
 void buildStrokeOutline(std::span<const shieldAura::Point> closedPolyline, double lineWidth, StrokeOutline& outline);
 
-// Draws the six rings of the aura, bottom to top, onto `layer`: each stroked
-// into a mask, blurred, shadowed and coloured as its style says. `centre` is
-// the aura's centre in pixels and `scale` the pixels per layout point.
+// Draws the six rings of the aura in two parts: the soft part (rings 1 to 4,
+// blurred, and the shadows of rings 5 and 6), possibly into a layer at half
+// resolution that is scaled up afterwards, and the sharp part (the thin rings
+// 5 and 6 themselves) at full resolution. `centre` is the aura's centre in
+// pixels of the layer and `scale` the layer's pixels per layout point.
 class ShieldAuraRings {
 public:
-    void draw(AuraLayer& layer, shieldAura::Point centre, double scale, shieldAura::AuraTime time);
+    // With `halfResolution`, the layer is drawn at half the final resolution
+    // and the blurs are chosen for the picture it is scaled up to.
+    void drawSoftParts(AuraLayer& layer, shieldAura::Point centre, double scale, shieldAura::AuraTime time,
+                       bool halfResolution);
+    void drawSharpRings(AuraLayer& layer, shieldAura::Point centre, double scale, shieldAura::AuraTime time);
 
 private:
+    // Strokes one ring, turned by `turn` degrees, into the mask (made
+    // width × height).
+    void stroke(const shieldAura::RingStyle& style, shieldAura::Point centre, double scale, double turn, double t,
+                CoverageMask& mask, int width, int height);
+
+    // One mask for each resolution, so that neither is made anew every frame.
     CoverageMask mask_;
-    CoverageMask shadow_;
+    CoverageMask sharpMask_;
     StrokeOutline outline_;
 };
 
