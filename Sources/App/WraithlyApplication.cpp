@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -65,7 +66,16 @@ int runWraithly(int& argc, char** argv, const AppConfiguration& configuration) {
                      [&delegate] { delegate.applicationWillTerminate(); });
     QTimer::singleShot(0, &application, [&delegate] { delegate.applicationDidFinishLaunching(); });
 
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Quitting cancelled the game's long-running effects; a cancelled effect
+    // ends at its next resumption, which the scheduler posts. Let those, and
+    // any short effect still running, end now (for half a second at most), so
+    // that no task is left suspended when the objects it waits on go away.
+    QDeadlineTimer deadline(std::chrono::milliseconds(500));
+    while (delegate.store().runningEffectCount() > 0 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return status;
 }
 
 }  // namespace wraithly
