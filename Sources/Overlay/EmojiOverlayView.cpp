@@ -96,8 +96,13 @@ std::vector<EmojiOverlayView::DrawnPest> EmojiOverlayView::place(const std::vect
     std::vector<DrawnPest> placed;
     placed.reserve(pests.size());
     for (const ProjectedPest& pest : pests) {
-        DrawnPest drawn{pest, placeGlyph(pest, glyphs_.scale(), width_, height_), nullptr};
-        if (drawn.placement) drawn.glyph = &glyphs_.glyph(pest.emoji, pest.saturation);
+        DrawnPest drawn{pest, std::nullopt, nullptr};
+        // The glyph is made only for a creature that could show.
+        if (pest.opacity > 0 && std::isfinite(pest.opacity)) {
+            const Glyph& glyph = glyphs_.glyph(pest.emoji, pest.saturation);
+            drawn.placement = placeGlyph(pest, glyphs_.scale(), width_, height_, glyph.content);
+            if (drawn.placement) drawn.glyph = &glyph;
+        }
         placed.push_back(std::move(drawn));
     }
     return placed;
@@ -242,25 +247,29 @@ void EmojiOverlayView::paint(Changes changes) {
     std::vector<PixelRect>& cleared = changes.cleared;
     std::vector<PixelRect> area = cleared;
     area.insert(area.end(), changes.drawn.begin(), changes.drawn.end());
-    auto touches = [&area](const PixelRect& box) {
-        return std::any_of(area.begin(), area.end(), [&box](const PixelRect& r) { return box.intersection(r); });
-    };
     auto holds = [&cleared](const PixelRect& box) {
-        return std::any_of(cleared.begin(), cleared.end(),
-                           [&box](const PixelRect& r) { return box.intersection(r) == box; });
+        return std::any_of(cleared.begin(), cleared.end(), [&box](const PixelRect& r) { return r.contains(box); });
     };
+    // Each pass looks only at the rectangles the pass before added: a
+    // creature left alone so far was already checked against the others.
     std::vector<bool> redrawn(drawn_.size(), false);
-    for (bool grew = true; grew;) {
-        grew = false;
+    for (std::size_t checked = 0; checked < area.size();) {
+        const std::size_t end = area.size();
         for (std::size_t i = 0; i < drawn_.size(); ++i) {
-            if (redrawn[i] || !drawn_[i].placement || !touches(drawn_[i].placement->bounds)) continue;
+            if (redrawn[i] || !drawn_[i].placement) continue;
+            const PixelRect& box = drawn_[i].placement->bounds;
+            if (!std::any_of(area.begin() + static_cast<std::ptrdiff_t>(checked),
+                             area.begin() + static_cast<std::ptrdiff_t>(end),
+                             [&box](const PixelRect& r) { return box.intersects(r); })) {
+                continue;
+            }
             redrawn[i] = true;
-            if (!holds(drawn_[i].placement->bounds)) {
-                cleared.push_back(drawn_[i].placement->bounds);
-                area.push_back(drawn_[i].placement->bounds);
-                grew = true;
+            if (!holds(box)) {
+                cleared.push_back(box);
+                area.push_back(box);
             }
         }
+        checked = end;
     }
 
     surface_.beginFrame(cleared);
