@@ -112,6 +112,17 @@ EmojiOverlayView::Changes EmojiOverlayView::changedRects(const std::optional<Dra
                                                          const std::vector<DrawnCrack>& cracks,
                                                          const std::vector<DrawnPest>& next) const {
     Changes changes;
+    // A drawing that moved a little is cleared as one rectangle holding both
+    // places: about the pixels of the two, each filled once.
+    auto clearBoth = [&changes](const PixelRect& old, const PixelRect& now, bool clearNow) {
+        const PixelRect both = old.united(now);
+        if (both.area() <= old.area() + now.area()) {
+            changes.cleared.push_back(both);
+        } else {
+            changes.cleared.push_back(old);
+            (clearNow ? changes.cleared : changes.drawn).push_back(now);
+        }
+    };
     // The aura and the cracks are drawn clipped to the cleared area, so both
     // where they were and where they are now are cleared when they change.
     auto clearImage = [&changes](const DrawnImage& drawn) {
@@ -120,11 +131,17 @@ EmojiOverlayView::Changes EmojiOverlayView::changedRects(const std::optional<Dra
     auto sameImage = [](const DrawnImage& a, const DrawnImage& b) {
         return a.placement == b.placement && (!a.placement || a.image.version == b.image.version);
     };
-    if (aura_ && aura) {
-        if (!sameImage(aura_->drawn, aura->drawn)) {
-            clearImage(aura_->drawn);
-            clearImage(aura->drawn);
+    auto clearChangedImage = [&](const DrawnImage& old, const DrawnImage& now) {
+        if (sameImage(old, now)) return;
+        if (old.placement && now.placement) {
+            clearBoth(old.placement->bounds, now.placement->bounds, true);
+        } else {
+            clearImage(old);
+            clearImage(now);
         }
+    };
+    if (aura_ && aura) {
+        clearChangedImage(aura_->drawn, aura->drawn);
     } else if (aura_) {
         clearImage(aura_->drawn);
     } else if (aura) {
@@ -145,17 +162,26 @@ EmojiOverlayView::Changes EmojiOverlayView::changedRects(const std::optional<Dra
         crackKept[found->second] = true;
         if (found->second < lastCrack) cracksInOrder = false;
         lastCrack = found->second;
-        if (!sameImage(cracks_[found->second].drawn, now.drawn)) {
-            clearImage(cracks_[found->second].drawn);
-            clearImage(now.drawn);
-        }
+        clearChangedImage(cracks_[found->second].drawn, now.drawn);
     }
     for (std::size_t i = 0; i < cracks_.size(); ++i) {
         if (!crackKept[i] || !cracksInOrder) clearImage(cracks_[i].drawn);
     }
 
+    // Mostly the same creatures in the same order as before: paired by
+    // position then, by identifier only otherwise.
+    bool samePests = drawn_.size() == next.size();
+    for (std::size_t i = 0; samePests && i < next.size(); ++i) samePests = drawn_[i].pest.id == next[i].pest.id;
     std::map<UUID, std::size_t> before;
-    for (std::size_t i = 0; i < drawn_.size(); ++i) before.emplace(drawn_[i].pest.id, i);
+    if (!samePests) {
+        for (std::size_t i = 0; i < drawn_.size(); ++i) before.emplace(drawn_[i].pest.id, i);
+    }
+    auto earlier = [&](std::size_t index) -> std::optional<std::size_t> {
+        if (samePests) return index;
+        const auto found = before.find(next[index].pest.id);
+        if (found == before.end()) return std::nullopt;
+        return found->second;
+    };
     // What was drawn before must be cleared; where something is drawn now
     // only needs whatever lies there drawn again.
     auto add = [&changes](const DrawnPest& drawn, bool old) {
@@ -164,19 +190,24 @@ EmojiOverlayView::Changes EmojiOverlayView::changedRects(const std::optional<Dra
     std::vector<bool> kept(drawn_.size(), false);
     std::size_t lastOldIndex = 0;
     bool sameOrder = true;
-    for (const DrawnPest& now : next) {
-        const auto found = before.find(now.pest.id);
-        if (found == before.end()) {
+    for (std::size_t index = 0; index < next.size(); ++index) {
+        const DrawnPest& now = next[index];
+        const std::optional<std::size_t> oldIndex = earlier(index);
+        if (!oldIndex) {
             add(now, false);
             continue;
         }
-        const DrawnPest& old = drawn_[found->second];
-        kept[found->second] = true;
-        if (found->second < lastOldIndex) sameOrder = false;
-        lastOldIndex = found->second;
+        const DrawnPest& old = drawn_[*oldIndex];
+        kept[*oldIndex] = true;
+        if (*oldIndex < lastOldIndex) sameOrder = false;
+        lastOldIndex = *oldIndex;
         if (old.placement != now.placement || old.glyph != now.glyph) {
-            add(old, true);
-            add(now, false);
+            if (old.placement && now.placement) {
+                clearBoth(old.placement->bounds, now.placement->bounds, false);
+            } else {
+                add(old, true);
+                add(now, false);
+            }
         }
     }
     for (std::size_t i = 0; i < drawn_.size(); ++i) {

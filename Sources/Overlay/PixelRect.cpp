@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace wraithly {
 
@@ -29,49 +28,12 @@ std::optional<PixelRect> coveredPixels(const Rect& r, int panelWidth, int panelH
     return PixelRect{left, top, right - left, bottom - top};
 }
 
-std::vector<PixelRect> disjointUnion(const std::vector<PixelRect>& rects) {
-    std::vector<int> edges;
-    edges.reserve(rects.size() * 2);
-    for (const PixelRect& r : rects) {
-        if (r.isEmpty()) continue;
-        edges.push_back(r.y);
-        edges.push_back(r.y + r.height);
-    }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-
-    std::vector<PixelRect> result;
-    std::vector<std::pair<int, int>> spans, merged, previous;
-    std::size_t previousStart = 0;
-    int previousBottom = 0;
-    for (std::size_t band = 0; band + 1 < edges.size(); ++band) {
-        const int top = edges[band];
-        const int bottom = edges[band + 1];
-        spans.clear();
-        for (const PixelRect& r : rects) {
-            if (!r.isEmpty() && r.y <= top && r.y + r.height >= bottom) spans.emplace_back(r.x, r.x + r.width);
-        }
-        std::sort(spans.begin(), spans.end());
-        merged.clear();
-        for (const auto& span : spans) {
-            if (!merged.empty() && span.first <= merged.back().second) {
-                merged.back().second = std::max(merged.back().second, span.second);
-            } else {
-                merged.push_back(span);
-            }
-        }
-        if (!merged.empty() && merged == previous && previousBottom == top) {
-            // The same spans right below: the band above grows.
-            for (std::size_t i = previousStart; i < result.size(); ++i) result[i].height += bottom - top;
-            previousBottom = bottom;
-            continue;
-        }
-        previousStart = result.size();
-        for (const auto& [left, right] : merged) result.push_back(PixelRect{left, top, right - left, bottom - top});
-        previous = merged;
-        previousBottom = bottom;
-    }
-    return result;
+PixelRect PixelRect::united(const PixelRect& other) const {
+    const int x0 = std::min(x, other.x);
+    const int y0 = std::min(y, other.y);
+    const int x1 = std::max(x + width, other.x + other.width);
+    const int y1 = std::max(y + height, other.y + other.height);
+    return PixelRect{x0, y0, x1 - x0, y1 - y0};
 }
 
 std::vector<PixelRect> subtract(const PixelRect& rect, const PixelRect& hole) {

@@ -18,12 +18,15 @@ struct PixelRect {
     int height = 0;
 
     bool isEmpty() const { return width <= 0 || height <= 0; }
+    long long area() const { return isEmpty() ? 0 : static_cast<long long>(width) * height; }
     std::optional<PixelRect> intersection(const PixelRect& other) const;
     // Whether the two share a pixel.
     bool intersects(const PixelRect& other) const {
         return x < other.x + other.width && other.x < x + width && y < other.y + other.height &&
                other.y < y + height && !isEmpty() && !other.isEmpty();
     }
+    // The smallest rectangle holding both.
+    PixelRect united(const PixelRect& other) const;
     // Whether every pixel of the other lies in this one.
     bool contains(const PixelRect& other) const {
         return other.x >= x && other.y >= y && other.x + other.width <= x + width &&
@@ -38,11 +41,6 @@ struct PixelRect {
 // rectangle is clipped before any conversion to integers, so far-away values
 // cannot overflow.
 std::optional<PixelRect> coveredPixels(const Rect& deviceRect, int panelWidth, int panelHeight);
-
-// The pixels of the rectangles, each once: rectangles that do not overlap, in
-// bands from top to bottom, each band from left to right, and a band the
-// same as the one above it merged with it.
-std::vector<PixelRect> disjointUnion(const std::vector<PixelRect>& rects);
 
 // The parts of the rectangle outside the hole: at most four rectangles.
 std::vector<PixelRect> subtract(const PixelRect& rect, const PixelRect& hole);

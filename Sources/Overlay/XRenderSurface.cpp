@@ -39,8 +39,7 @@ void XRenderSurface::clearClip() {
 
 void XRenderSurface::beginFrame(const std::vector<PixelRect>& dirty) {
     clearClip();
-    // Each pixel cleared once: old and new places of a moving creature overlap mostly.
-    toXRectangles(disjointUnion(dirty), rectangles_);
+    toXRectangles(dirty, rectangles_);
     xcb_render_fill_rectangles(context_.connection().connection(), XCB_RENDER_PICT_OP_SRC, target_,
                                xcb_render_color_t{0, 0, 0, 0}, static_cast<std::uint32_t>(rectangles_.size()),
                                rectangles_.data());

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -136,36 +135,6 @@ TEST(PixelRect, SubtractLeavesEverythingOutsideTheHole) {
         EXPECT_FALSE(part.intersection({3, 3, 4, 4})) << part.x << "," << part.y;
     }
     EXPECT_EQ(area, 100 - 16);
-}
-
-TEST(PixelRect, DisjointUnionCoversEachPixelOnce) {
-    // Overlapping, nested, touching, repeated and empty rectangles, as the
-    // old and new places of moving creatures give them.
-    const std::vector<std::vector<PixelRect>> cases = {
-        {},
-        {{5, 5, 0, 4}},
-        {{0, 0, 10, 10}, {0, 0, 10, 10}},
-        {{0, 0, 10, 10}, {2, 2, 3, 3}},
-        {{0, 0, 10, 10}, {3, 1, 10, 10}, {20, 0, 5, 5}},
-        {{0, 0, 5, 5}, {5, 0, 5, 5}, {0, 5, 10, 5}},
-        {{4, 0, 2, 20}, {0, 8, 20, 2}, {1, 1, 1, 1}},
-    };
-    for (std::size_t n = 0; n < cases.size(); ++n) {
-        const std::vector<PixelRect> parts = disjointUnion(cases[n]);
-        for (int y = -1; y < 25; ++y) {
-            for (int x = -1; x < 30; ++x) {
-                const PixelRect pixel{x, y, 1, 1};
-                const bool wanted = std::any_of(cases[n].begin(), cases[n].end(),
-                                                [&](const PixelRect& r) { return r.contains(pixel) && !r.isEmpty(); });
-                const auto covering = std::count_if(parts.begin(), parts.end(),
-                                                    [&](const PixelRect& r) { return r.contains(pixel); });
-                ASSERT_EQ(covering, wanted ? 1 : 0) << "case " << n << " at " << x << "," << y;
-            }
-        }
-    }
-    // Two places of one creature moved by a pixel: one band above, one below, one between.
-    EXPECT_EQ(disjointUnion({{10, 10, 38, 38}, {11, 11, 38, 38}}),
-              (std::vector<PixelRect>{{10, 10, 38, 1}, {10, 11, 39, 37}, {11, 48, 38, 1}}));
 }
 
 TEST(PixelRect, CoveredPixelsClipBeforeConverting) {
