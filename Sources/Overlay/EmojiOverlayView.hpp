@@ -1,34 +1,63 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "Overlay/AuraAnimation.hpp"
+#include "Overlay/AuraTimer.hpp"
+#include "Overlay/CrackRenderer.hpp"
 #include "Overlay/EmojiOverlayModel.hpp"
 #include "Overlay/GlyphCache.hpp"
 #include "Overlay/GlyphPlacement.hpp"
+#include "Overlay/ImagePlacement.hpp"
 #include "Overlay/OverlaySurface.hpp"
+#include "Overlay/ShieldAuraRenderer.hpp"
 
 namespace wraithly {
 
+// Wall-clock seconds, the time base of the shield aura's animation.
+double wallClockSeconds();
+
 // Draws one display's model on its surface: from bottom to top the shield
 // aura, the screen cracks, then the creatures, each list in order. It redraws
-// only when the model said something changed, and then only the rectangles
-// where something moved, appeared or went. Main thread only.
+// only when the model changed or the aura's animation asks for a new frame,
+// and then only the rectangles where something moved, appeared, went or
+// changed its picture. The aura and the cracks are rendered here into small
+// images, each again only when its picture changes: a crack when its opening
+// changes, the aura when its radius changes or its animation moves on. The
+// aura animates while snapshots keep arriving (each redraw() is one) and for
+// a moment after, on a 33 ms timer that exists only meanwhile. Main thread
+// only.
 class EmojiOverlayView {
 public:
     // The panel is width × height device pixels. The model, the glyphs and
-    // the surface must outlive the view.
-    EmojiOverlayView(EmojiOverlayModel& model, GlyphCache& glyphs, OverlaySurface& surface, int width, int height);
+    // the surface must outlive the view. `clock` gives wall-clock seconds.
+    EmojiOverlayView(EmojiOverlayModel& model, GlyphCache& glyphs, OverlaySurface& surface, int width, int height,
+                     std::function<double()> clock = wallClockSeconds);
     ~EmojiOverlayView();
     EmojiOverlayView(const EmojiOverlayView&) = delete;
     EmojiOverlayView& operator=(const EmojiOverlayView&) = delete;
 
     // Whether the model changed since the last drawing.
     bool needsRedraw() const { return needsRedraw_; }
-    // Draws what changed since the last drawing; nothing when nothing did.
+    // A snapshot was rendered: draws what changed since the last drawing,
+    // nothing when nothing did.
     void redraw();
     // Draws the whole panel again (after its contents were lost).
     void redrawAll();
+    // The aura's animation timer fired (called by the view's own timer).
+    void tickAura();
+
+    // Frames handed to the surface so far.
+    int paintCount() const { return paintCount_; }
+    // Times the aura's picture was rendered so far.
+    int auraRenderCount() const { return auraRenderCount_; }
+    // Whether the aura's animation timer exists now.
+    bool auraTimerActive() const { return auraTimer_.isActive(); }
 
     // The creatures as last drawn, with their placements (none: nothing
     // shows of it), in drawing order.
@@ -40,23 +69,56 @@ public:
     const std::vector<DrawnPest>& drawnPests() const { return drawn_; }
 
 private:
+    // A picture rendered here and where it lands (none: nothing shows).
+    struct DrawnImage {
+        OverlayImage image;
+        std::optional<ImagePlacement> placement;
+    };
+    struct DrawnAura {
+        double radius = 0;
+        DrawnImage drawn;
+    };
+    struct DrawnCrack {
+        UUID id;
+        double progress = 0;
+        std::uint64_t seed = 0;
+        DrawnImage drawn;
+    };
     // Rectangles of drawings to clear, and of new drawings.
     struct Changes {
         std::vector<PixelRect> cleared;
         std::vector<PixelRect> drawn;
     };
+
+    void update(std::optional<shieldAura::AuraTime> auraTime, bool everything);
+    std::optional<DrawnAura> placeAura(std::optional<shieldAura::AuraTime> auraTime);
+    std::vector<DrawnCrack> placeCracks();
     std::vector<DrawnPest> place(const std::vector<ProjectedPest>& pests);
-    Changes changedRects(const std::vector<DrawnPest>& next) const;
+    Changes changedRects(const std::optional<DrawnAura>& aura, const std::vector<DrawnCrack>& cracks,
+                         const std::vector<DrawnPest>& next) const;
     void paint(Changes changes);
+    bool auraShown() const;
 
     EmojiOverlayModel& model_;
     GlyphCache& glyphs_;
     OverlaySurface& surface_;
     int width_;
     int height_;
+    std::function<double()> clock_;
     std::vector<ObservationRegistrar::Token> observers_;
     bool needsRedraw_ = true;
     std::vector<DrawnPest> drawn_;
+    std::optional<DrawnAura> aura_;
+    std::vector<DrawnCrack> cracks_;
+    std::map<UUID, std::uint64_t> crackKeys_;
+    std::uint64_t nextKey_ = 1;
+    std::uint64_t nextVersion_ = 1;
+    std::unique_ptr<CrackRenderer> crackRenderer_;
+    ShieldAuraRenderer auraRenderer_;
+    AuraAnimation auraAnimation_;
+    AuraTimer auraTimer_;
+    int paintCount_ = 0;
+    int auraRenderCount_ = 0;
 };
 
 }  // namespace wraithly

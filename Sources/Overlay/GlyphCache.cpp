@@ -21,18 +21,21 @@ const Glyph& GlyphCache::glyph(const std::string& emoji, double saturation) {
 
     // The colour glyph first, so that the grey one is made from it.
     QImage image;
+    PixelRect content;
     if (grey) {
-        image = greyCopy(glyph(emoji, 1).image);
+        const Glyph& colour = glyph(emoji, 1);
+        image = greyCopy(colour.image);
+        content = colour.content;
     } else {
-        image = render(emoji);
+        image = render(emoji, content);
     }
     const std::size_t index = glyphs_.size();
-    glyphs_.push_back(Glyph{index, std::move(image)});
+    glyphs_.push_back(Glyph{index, std::move(image), content});
     indices_.emplace(key, index);
     return glyphs_.back();
 }
 
-QImage GlyphCache::render(const std::string& emoji) const {
+QImage GlyphCache::render(const std::string& emoji, PixelRect& content) const {
     // Drawn on a larger scratch image, then the drawn pixels are centred in
     // the box: emoji must not be measured with font metrics, which report
     // nonsense for them.
@@ -62,9 +65,14 @@ QImage GlyphCache::render(const std::string& emoji) const {
 
     QImage image(box_, box_, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    content = PixelRect{};
     if (right >= 0) {
-        const int width = right - left + 1;
-        const int height = bottom - top + 1;
+        // A glyph larger than the box keeps its middle.
+        const int width = std::min(right - left + 1, box_);
+        const int height = std::min(bottom - top + 1, box_);
+        left += (right - left + 1 - width) / 2;
+        top += (bottom - top + 1 - height) / 2;
+        content = PixelRect{(box_ - width) / 2, (box_ - height) / 2, width, height};
         QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPoint((box_ - width) / 2, (box_ - height) / 2), scratch,

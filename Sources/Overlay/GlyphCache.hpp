@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "Overlay/PixelRect.hpp"
+
 namespace wraithly {
 
 // One emoji drawn once: a square premultiplied ARGB image of the glyph box
@@ -17,6 +19,9 @@ namespace wraithly {
 struct Glyph {
     std::size_t index = 0;
     QImage image;
+    // The smallest rectangle of the image holding every drawn pixel (empty
+    // when the font drew nothing).
+    PixelRect content;
 };
 
 // The glyph images of the creatures, each made on first use and kept: the
@@ -39,7 +44,7 @@ public:
     std::size_t size() const { return glyphs_.size(); }
 
 private:
-    QImage render(const std::string& emoji) const;
+    QImage render(const std::string& emoji, PixelRect& content) const;
 
     double scale_;
     int box_;

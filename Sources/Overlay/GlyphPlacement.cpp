@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <utility>
 
 namespace wraithly {
 
@@ -28,12 +30,16 @@ std::optional<PixelRect> occludedPixels(const Rect& frame, double scale, const P
 
 }  // namespace
 
-std::optional<GlyphPlacement> placeGlyph(const ProjectedPest& pest, double scale, int panelWidth, int panelHeight) {
+std::optional<GlyphPlacement> placeGlyph(const ProjectedPest& pest, double scale, int panelWidth, int panelHeight,
+                                         std::optional<PixelRect> content) {
     if (!(pest.opacity > 0) || !std::isfinite(pest.opacity)) return std::nullopt;
     if (!std::isfinite(pest.scale) || pest.scale == 0) return std::nullopt;
     if (!std::isfinite(pest.position.x) || !std::isfinite(pest.position.y)) return std::nullopt;
 
-    const double box = glyphBoxPixels(scale);
+    const int boxPixels = glyphBoxPixels(scale);
+    const double box = boxPixels;
+    const PixelRect drawn = content.value_or(PixelRect{0, 0, boxPixels, boxPixels});
+    if (drawn.isEmpty()) return std::nullopt;
     const double radians = std::isfinite(pest.rotation) ? pest.rotation * std::numbers::pi / 180 : 0;
     const double cosine = std::cos(radians);
     const double sine = std::sin(radians);
@@ -49,10 +55,30 @@ std::optional<GlyphPlacement> placeGlyph(const ProjectedPest& pest, double scale
     t.dx = cx - (t.m11 + t.m21) * box / 2;
     t.dy = cy - (t.m12 + t.m22) * box / 2;
 
-    // The turned box's extent, plus a pixel each side for smoothing.
-    const double half = box * std::abs(k) * (std::abs(cosine) + std::abs(sine)) / 2 + 1;
-    const std::optional<PixelRect> bounds =
-        coveredPixels(Rect{cx - half, cy - half, 2 * half, 2 * half}, panelWidth, panelHeight);
+    Rect extent;
+    if (t.m11 == 1 && t.m22 == 1 && t.m12 == 0 && t.m21 == 0) {
+        // Whole pixels: a plain copy of the drawn part.
+        t.dx = std::round(t.dx);
+        t.dy = std::round(t.dy);
+        extent = Rect{t.dx + drawn.x, t.dy + drawn.y, static_cast<double>(drawn.width),
+                      static_cast<double>(drawn.height)};
+    } else {
+        // The turned, scaled drawn part's extent, plus a pixel each side for smoothing.
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        double left = inf, top = inf, right = -inf, bottom = -inf;
+        for (const auto& [x, y] : {std::pair{drawn.x, drawn.y}, std::pair{drawn.x + drawn.width, drawn.y},
+                                   std::pair{drawn.x, drawn.y + drawn.height},
+                                   std::pair{drawn.x + drawn.width, drawn.y + drawn.height}}) {
+            const double px = t.m11 * x + t.m21 * y + t.dx;
+            const double py = t.m12 * x + t.m22 * y + t.dy;
+            left = std::min(left, px);
+            right = std::max(right, px);
+            top = std::min(top, py);
+            bottom = std::max(bottom, py);
+        }
+        extent = Rect{left - 1, top - 1, right - left + 2, bottom - top + 2};
+    }
+    const std::optional<PixelRect> bounds = coveredPixels(extent, panelWidth, panelHeight);
     if (!bounds) return std::nullopt;
 
     std::vector<PixelRect> visible{*bounds};

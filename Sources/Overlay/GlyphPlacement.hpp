@@ -41,10 +41,15 @@ struct GlyphPlacement {
 
 // The placement of a projected pest on a panel of the given device-pixel size,
 // with σ device pixels per point: the glyph box centred at the pest's
-// position, scaled, then turned in place about its centre. None when nothing
-// would show: opacity or scale zero or not finite, a position that is not
-// finite, the box outside the panel, or the box wholly inside its occlusion
-// frame. A rotation that is not finite counts as 0.
-std::optional<GlyphPlacement> placeGlyph(const ProjectedPest& pest, double scale, int panelWidth, int panelHeight);
+// position, scaled, then turned in place about its centre. A glyph neither
+// scaled nor turned is put on whole pixels, so that it is copied unfiltered
+// and touches exactly the pixels of its drawn part (`content`, in glyph-image
+// pixels; none: the whole box); otherwise the bounds hold the turned, scaled
+// drawn part and a pixel of smoothing around it. None when nothing would
+// show: opacity or scale zero or not finite, a position that is not finite,
+// an empty drawn part, the bounds outside the panel, or the bounds wholly
+// inside the occlusion frame. A rotation that is not finite counts as 0.
+std::optional<GlyphPlacement> placeGlyph(const ProjectedPest& pest, double scale, int panelWidth, int panelHeight,
+                                         std::optional<PixelRect> content = std::nullopt);
 
 }  // namespace wraithly

@@ -27,6 +27,15 @@ void ImageSurface::beginFrame(const std::vector<PixelRect>& dirty) {
     painter_->setRenderHint(QPainter::SmoothPixmapTransform);
 }
 
+void ImageSurface::drawImage(const OverlayImage& image, int x, int y, const std::vector<PixelRect>& clip) {
+    if (!painter_) return;
+    painter_->save();
+    painter_->resetTransform();
+    painter_->setClipRegion(regionOf(clip));
+    painter_->drawImage(QPoint(x, y), image.image);
+    painter_->restore();
+}
+
 void ImageSurface::drawGlyph(const Glyph& glyph, const GlyphPlacement& placement,
                              const std::vector<PixelRect>& clip) {
     if (!painter_) return;

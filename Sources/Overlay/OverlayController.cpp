@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <set>
 
 #include "Overlay/CompositorWatch.hpp"
@@ -73,6 +74,17 @@ std::vector<xcb_window_t> OverlayController::windows() const {
         for (xcb_window_t window : found->second.panel->windows()) result.push_back(window);
     }
     return result;
+}
+
+int OverlayController::paintCount() const {
+    int count = 0;
+    for (const auto& [id, entry] : entries_) count += entry.panel->paintCount();
+    return count;
+}
+
+bool OverlayController::auraTimerActive() const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const auto& entry) { return entry.second.panel->auraTimerActive(); });
 }
 
 std::vector<OverlayScreen> OverlayController::currentScreenContexts() {

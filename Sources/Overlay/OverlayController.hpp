@@ -63,6 +63,10 @@ public:
     std::vector<xcb_window_t> windows() const;
     // How many times the panels were built (for tests of the rebuild rules).
     int rebuildCount() const { return rebuildCount_; }
+    // How many new pictures the current panels sent to the X server, together.
+    int paintCount() const;
+    // Whether a panel's shield aura animation timer exists now.
+    bool auraTimerActive() const;
 
 private:
     struct Entry {

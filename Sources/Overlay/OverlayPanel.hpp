@@ -31,6 +31,10 @@ public:
     virtual void handleEvent(const xcb_generic_event_t& event) = 0;
     // The panel's mapped windows, bottom to top.
     virtual std::vector<xcb_window_t> windows() const = 0;
+    // How many times the panel sent a new picture to the X server.
+    virtual int paintCount() const = 0;
+    // Whether the shield aura's animation timer exists now.
+    virtual bool auraTimerActive() const = 0;
 
     // A translucent panel exactly covering the display's rectangle, stacked
     // directly above `stackAbove` (XCB_NONE: where the server puts it).

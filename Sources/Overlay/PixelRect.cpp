@@ -28,6 +28,14 @@ std::optional<PixelRect> coveredPixels(const Rect& r, int panelWidth, int panelH
     return PixelRect{left, top, right - left, bottom - top};
 }
 
+PixelRect PixelRect::united(const PixelRect& other) const {
+    const int x0 = std::min(x, other.x);
+    const int y0 = std::min(y, other.y);
+    const int x1 = std::max(x + width, other.x + other.width);
+    const int y1 = std::max(y + height, other.y + other.height);
+    return PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
 std::vector<PixelRect> subtract(const PixelRect& rect, const PixelRect& hole) {
     const std::optional<PixelRect> overlap = rect.intersection(hole);
     if (!overlap) return {rect};

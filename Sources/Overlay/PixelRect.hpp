@@ -18,7 +18,20 @@ struct PixelRect {
     int height = 0;
 
     bool isEmpty() const { return width <= 0 || height <= 0; }
+    long long area() const { return isEmpty() ? 0 : static_cast<long long>(width) * height; }
     std::optional<PixelRect> intersection(const PixelRect& other) const;
+    // Whether the two share a pixel.
+    bool intersects(const PixelRect& other) const {
+        return x < other.x + other.width && other.x < x + width && y < other.y + other.height &&
+               other.y < y + height && !isEmpty() && !other.isEmpty();
+    }
+    // The smallest rectangle holding both.
+    PixelRect united(const PixelRect& other) const;
+    // Whether every pixel of the other lies in this one.
+    bool contains(const PixelRect& other) const {
+        return other.x >= x && other.y >= y && other.x + other.width <= x + width &&
+               other.y + other.height <= y + height;
+    }
 
     auto operator<=>(const PixelRect&) const = default;
 };

@@ -10,10 +10,14 @@
 #include <map>
 #include <memory>
 
+#include "Overlay/CrackRenderer.hpp"
 #include "Overlay/EmojiOverlayModel.hpp"
 #include "Overlay/GlyphCache.hpp"
+#include "Overlay/ImagePlacement.hpp"
 #include "Overlay/OverlayPanel.hpp"
+#include "Overlay/ShapedImageWindow.hpp"
 #include "Overlay/ShapedSprite.hpp"
+#include "Overlay/ShieldAuraRenderer.hpp"
 #include "Overlay/XRenderContext.hpp"
 #include "Platform/X11Connection.hpp"
 
@@ -32,7 +36,11 @@ constexpr int shapedUpdatesPerSecond = 15;
 // the server work out the clipping of the windows around it again, so the
 // windows follow the model at most `shapedUpdatesPerSecond` times a second;
 // the latest state is always shown in the end. The shield aura and the screen
-// cracks will get windows of their own here, below the creatures.
+// cracks get shaped windows of their own below the creatures, their partial
+// alpha dithered like a faded creature's. The aura is drawn still, as with
+// reduced motion: re-shaping a window of its size at the animation's rate
+// would keep the X server as busy as re-shaping the whole overlay; its shape
+// is made again only when its radius changes, and the pointer only moves it.
 class ShapedOverlayPanel final : public OverlayPanel {
 public:
     ShapedOverlayPanel(XRenderContext& context, GlyphCache& glyphs, EmojiOverlayModel& model,
@@ -55,6 +63,8 @@ public:
     ~ShapedOverlayPanel() override {
         for (ObservationRegistrar::Token token : observers_) model_.registrar().remove(token);
         for (auto& [id, sprite] : sprites_) destroy(sprite);
+        aura_.reset();
+        cracks_.clear();
         if (context_.connection().isOpen()) xcb_flush(context_.connection().connection());
     }
 
@@ -73,6 +83,10 @@ public:
         }
         sinceUpdate_.start();
         needsUpdate_ = false;
+        created_ = false;
+        ++paintCount_;
+        updateAura();
+        updateCracks();
         std::map<UUID, Sprite> next;
         for (const ProjectedPest& pest : model_.pests()) {
             const Glyph& glyph = glyphs_.glyph(pest.emoji, pest.saturation);
@@ -90,6 +104,7 @@ public:
         }
         for (auto& [id, sprite] : sprites_) destroy(sprite);
         sprites_ = std::move(next);
+        if (created_) restack();
     }
 
     void handleEvent(const xcb_generic_event_t& event) override {
@@ -99,10 +114,24 @@ public:
         for (auto& [id, sprite] : sprites_) {
             if (sprite.window == expose.window) paint(sprite);
         }
+        if (aura_ && aura_->window->window() == expose.window) aura_->window->paint();
+        for (auto& [id, crack] : cracks_) {
+            if (crack.window->window() == expose.window) crack.window->paint();
+        }
     }
 
+    int paintCount() const override { return paintCount_; }
+    bool auraTimerActive() const override { return false; }
+
+    // Bottom to top: the aura, the cracks, the creatures, each list in order.
     std::vector<xcb_window_t> windows() const override {
         std::vector<xcb_window_t> result;
+        if (aura_) result.push_back(aura_->window->window());
+        for (const ProjectedCrack& crack : model_.cracks()) {
+            if (const auto found = cracks_.find(crack.id); found != cracks_.end()) {
+                result.push_back(found->second.window->window());
+            }
+        }
         for (const ProjectedPest& pest : model_.pests()) {
             if (const auto found = sprites_.find(pest.id); found != sprites_.end()) {
                 result.push_back(found->second.window);
@@ -119,6 +148,96 @@ private:
         SpriteFrame frame;
     };
 
+    struct AuraSprite {
+        double radius = 0;
+        std::unique_ptr<ShapedImageWindow> window;
+    };
+    struct CrackSprite {
+        double progress = 0;
+        std::uint64_t seed = 0;
+        std::unique_ptr<ShapedImageWindow> window;
+    };
+
+    // A window for a new image, above the window made last (or the panel's
+    // reference window); restack() then puts it in its place.
+    std::unique_ptr<ShapedImageWindow> makeImageWindow(const ImagePlacement& at, const QImage& image) {
+        auto window = std::make_unique<ShapedImageWindow>(context_, originX_ + at.x, originY_ + at.y, image,
+                                                          lastCreated_ ? lastCreated_ : stackAbove_,
+                                                          XCB_STACK_MODE_ABOVE);
+        lastCreated_ = window->window();
+        created_ = true;
+        return window;
+    }
+
+    void forget(xcb_window_t window) {
+        if (lastCreated_ == window) lastCreated_ = XCB_NONE;
+    }
+
+    void updateAura() {
+        const std::optional<ProjectedShieldAura>& aura = model_.shieldAura();
+        const double scale = glyphs_.scale();
+        const int side = aura ? ShieldAuraRenderer::imageSide(aura->radius, scale) : 0;
+        const std::optional<ImagePlacement> at =
+            side > 0 ? placeCentredImage(aura->position, scale, side, width_, height_) : std::nullopt;
+        if (!at) {
+            if (aura_) forget(aura_->window->window());
+            aura_.reset();
+            return;
+        }
+        if (!aura_ || aura_->radius != aura->radius) {
+            const QImage& image = auraRenderer_.render(aura->radius, 0, false, scale);
+            if (aura_) {
+                aura_->window->setImage(image);
+            } else {
+                aura_ = AuraSprite{aura->radius, makeImageWindow(*at, image)};
+            }
+            aura_->radius = aura->radius;
+        }
+        aura_->window->moveTo(originX_ + at->x, originY_ + at->y);
+    }
+
+    void updateCracks() {
+        std::map<UUID, CrackSprite> next;
+        const double scale = glyphs_.scale();
+        const int side = CrackRenderer::imageSide(scale);
+        for (const ProjectedCrack& crack : model_.cracks()) {
+            const double progress = std::isnan(crack.openingProgress) ? 0 : crack.openingProgress;
+            if (!(crack::openingRadius(progress) > 0) || next.count(crack.id)) continue;
+            const std::optional<ImagePlacement> placed = placeCentredImage(crack.position, scale, side, width_, height_);
+            if (!placed) continue;
+            const ImagePlacement at = *placed;
+            auto found = cracks_.find(crack.id);
+            if (found == cracks_.end() || found->second.progress != progress || found->second.seed != crack.seed) {
+                // A new opening: render it and shape the window to it.
+                if (!crackRenderer_) crackRenderer_ = std::make_unique<CrackRenderer>();
+                const QImage image = crackRenderer_->render(progress, crack.seed, scale);
+                if (found == cracks_.end()) {
+                    found = cracks_.emplace(crack.id, CrackSprite{progress, crack.seed, makeImageWindow(at, image)})
+                                .first;
+                } else {
+                    found->second.window->setImage(image);
+                }
+                found->second.progress = progress;
+                found->second.seed = crack.seed;
+            }
+            found->second.window->moveTo(originX_ + at.x, originY_ + at.y);
+            next.emplace(crack.id, std::move(found->second));
+            cracks_.erase(found);
+        }
+        for (auto& [id, crack] : cracks_) forget(crack.window->window());
+        cracks_ = std::move(next);
+    }
+
+    // Keeps the panel's windows together in their order: each directly below
+    // the next, under the topmost one, which stays where it is.
+    void restack() {
+        const std::vector<xcb_window_t> ours = windows();
+        for (std::size_t i = ours.size(); i-- > 1;) {
+            const std::uint32_t values[] = {ours[i], XCB_STACK_MODE_BELOW};
+            xcb_configure_window(c(), ours[i - 1], XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        }
+    }
+
     bool onPanel(const SpriteFrame& frame) const {
         return frame.x + frame.look.side > 0 && frame.y + frame.look.side > 0 && frame.x < width_ &&
                frame.y < height_;
@@ -134,6 +253,7 @@ private:
         sprite.window = createOverlayWindow(context_, originX_ + frame.x, originY_ + frame.y, frame.look.side,
                                             frame.look.side, false, lastCreated_ ? lastCreated_ : stackAbove_);
         lastCreated_ = sprite.window;
+        created_ = true;
         sprite.picture = xcb_generate_id(c());
         xcb_render_create_picture(c(), sprite.picture, sprite.window, context_.rootFormat(), 0, nullptr);
         reshape(sprite);
@@ -216,6 +336,12 @@ private:
     xcb_window_t lastCreated_ = XCB_NONE;
     bool needsUpdate_ = true;
     bool pending_ = false;
+    bool created_ = false;
+    int paintCount_ = 0;
+    ShieldAuraRenderer auraRenderer_;
+    std::unique_ptr<CrackRenderer> crackRenderer_;
+    std::optional<AuraSprite> aura_;
+    std::map<UUID, CrackSprite> cracks_;
     QElapsedTimer sinceUpdate_;
     QObject timerContext_;
     std::vector<ObservationRegistrar::Token> observers_;

@@ -104,6 +104,8 @@ public:
     }
 
     std::vector<xcb_window_t> windows() const override { return {window_}; }
+    int paintCount() const override { return view_->paintCount(); }
+    bool auraTimerActive() const override { return view_->auraTimerActive(); }
 
 private:
     XRenderContext& context_;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 #include "Platform/X11Connection.hpp"
 
@@ -116,38 +117,46 @@ XRenderContext::~XRenderContext() {
     xcb_flush(c);
 }
 
-xcb_render_picture_t XRenderContext::upload(const QImage& source, std::string_view filter) {
-    xcb_connection_t* c = connection_.connection();
-    const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const auto width = static_cast<std::uint16_t>(image.width());
-    const auto height = static_cast<std::uint16_t>(image.height());
-
-    const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    xcb_create_pixmap(c, 32, pixmap, connection_.root(), width, height);
-    const xcb_gcontext_t gc = xcb_generate_id(c);
-    xcb_create_gc(c, gc, pixmap, 0, nullptr);
-
+void putImage(xcb_connection_t* c, xcb_drawable_t drawable, xcb_gcontext_t gc, const QImage& source) {
+    const QImage image = source.format() == QImage::Format_ARGB32_Premultiplied
+                             ? source
+                             : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = image.width();
+    const int height = image.height();
+    const int bytesPerLine = static_cast<int>(image.bytesPerLine());
     // The image holds 32-bit pixels in the host's order; swap them when the
     // server wants the other one.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(image.sizeInBytes()));
-    std::memcpy(bytes.data(), image.constBits(), bytes.size());
     const bool hostIsLittle = std::endian::native == std::endian::little;
     const bool serverIsLittle = xcb_get_setup(c)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    std::vector<std::uint8_t> swapped;
+    const std::uint8_t* bytes = image.constBits();
     if (hostIsLittle != serverIsLittle) {
-        for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
-            std::swap(bytes[i], bytes[i + 3]);
-            std::swap(bytes[i + 1], bytes[i + 2]);
+        swapped.assign(bytes, bytes + image.sizeInBytes());
+        for (std::size_t i = 0; i + 3 < swapped.size(); i += 4) {
+            std::swap(swapped[i], swapped[i + 3]);
+            std::swap(swapped[i + 1], swapped[i + 2]);
         }
+        bytes = swapped.data();
     }
     // One request per band of rows, well below the request size limit.
-    const int bytesPerLine = static_cast<int>(image.bytesPerLine());
     const int rowsPerRequest = std::max(1, 60000 / bytesPerLine);
     for (int y = 0; y < height; y += rowsPerRequest) {
         const int rows = std::min(rowsPerRequest, height - y);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, static_cast<std::uint16_t>(rows), 0,
-                      static_cast<std::int16_t>(y), 0, 32, static_cast<std::uint32_t>(rows * bytesPerLine),
-                      bytes.data() + static_cast<std::size_t>(y) * bytesPerLine);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(y), 0, 32,
+                      static_cast<std::uint32_t>(rows * bytesPerLine),
+                      bytes + static_cast<std::size_t>(y) * static_cast<std::size_t>(bytesPerLine));
     }
+}
+
+xcb_render_picture_t XRenderContext::upload(const QImage& image, std::string_view filter) {
+    xcb_connection_t* c = connection_.connection();
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, 32, pixmap, connection_.root(), static_cast<std::uint16_t>(image.width()),
+                      static_cast<std::uint16_t>(image.height()));
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, pixmap, 0, nullptr);
+    putImage(c, pixmap, gc, image);
     xcb_free_gc(c, gc);
 
     const xcb_render_picture_t picture = xcb_generate_id(c);

@@ -36,6 +36,8 @@ public:
     // The picture format of windows with the ARGB visual, and of the root's visual.
     xcb_render_pictformat_t argbWindowFormat() const { return argbWindowFormat_; }
     xcb_render_pictformat_t rootFormat() const { return rootFormat_; }
+    // The standard 32-bit format of pictures made from uploaded images.
+    xcb_render_pictformat_t argb32Format() const { return argb32Format_; }
 
     // The glyph as a picture with premultiplied alpha, uploaded on first use;
     // smooth filtering for scaled and turned drawing.
@@ -74,5 +76,9 @@ private:
 
 // The fixed-point value (16.16) of a number, saturated to the 32-bit range.
 xcb_render_fixed_t fixedFromDouble(double value);
+
+// Writes a premultiplied ARGB image into a 32-bit drawable at (0, 0), in
+// bands of rows below the request size limit, in the server's byte order.
+void putImage(xcb_connection_t* connection, xcb_drawable_t drawable, xcb_gcontext_t gc, const QImage& image);
 
 }  // namespace wraithly

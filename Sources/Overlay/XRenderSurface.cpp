@@ -45,6 +45,33 @@ void XRenderSurface::beginFrame(const std::vector<PixelRect>& dirty) {
                                rectangles_.data());
 }
 
+void XRenderSurface::drawImage(const OverlayImage& image, int x, int y, const std::vector<PixelRect>& clip) {
+    if (image.image.isNull()) return;
+    KeptImage& kept = images_[image.key];
+    if (!kept.picture) kept.picture = std::make_unique<ServerPicture>(context_);
+    if (kept.version != image.version || !kept.picture->picture()) {
+        kept.picture->set(image.image);
+        kept.version = image.version;
+    }
+    const PixelRect whole{x, y, image.image.width(), image.image.height()};
+    // One clip rectangle holding the image's visible part needs no clip:
+    // the composite covers only that part.
+    PixelRect area = whole;
+    if (clip.size() == 1) {
+        clearClip();
+        area = clip.front().intersection(whole).value_or(PixelRect{});
+        if (area.isEmpty()) return;
+    } else {
+        setClip(clip);
+    }
+    xcb_render_composite(context_.connection().connection(), XCB_RENDER_PICT_OP_OVER, kept.picture->picture(),
+                         XCB_NONE, target_, static_cast<std::int16_t>(area.x - x), static_cast<std::int16_t>(area.y - y),
+                         0, 0, static_cast<std::int16_t>(area.x), static_cast<std::int16_t>(area.y),
+                         static_cast<std::uint16_t>(area.width), static_cast<std::uint16_t>(area.height));
+}
+
+void XRenderSurface::forgetImage(std::uint64_t key) { images_.erase(key); }
+
 void XRenderSurface::drawGlyph(const Glyph& glyph, const GlyphPlacement& placement,
                                const std::vector<PixelRect>& clip) {
     xcb_connection_t* c = context_.connection().connection();

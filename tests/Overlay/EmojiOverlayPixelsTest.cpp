@@ -200,8 +200,10 @@ public:
     int frames = 0;
     int glyphs = 0;
     void beginFrame(const std::vector<PixelRect>&) override { ++frames; }
+    void drawImage(const OverlayImage&, int, int, const std::vector<PixelRect>&) override {}
     void drawGlyph(const Glyph&, const GlyphPlacement&, const std::vector<PixelRect>&) override { ++glyphs; }
     void endFrame() override {}
+    void forgetImage(std::uint64_t) override {}
 };
 
 TEST_F(OverlayPixels, NothingIsDrawnWhenNothingChanged) {
@@ -227,10 +229,9 @@ TEST_F(OverlayPixels, NothingIsDrawnWhenNothingChanged) {
     EXPECT_EQ(surface.frames, 3);
     EXPECT_EQ(surface.glyphs, 3);
 
-    // A change the creatures' drawing does not show (a crack, not drawn yet)
-    // paints nothing either.
-    model.setCracks({ProjectedCrack{.angleDegrees = 0, .id = test_support::idNumber(9), .openingProgress = 0.5,
-                                    .position = {10, 10}, .seed = 1}});
+    // A change that shows nothing (a crack not open yet) paints nothing either.
+    model.setCracks({ProjectedCrack{.angleDegrees = 0, .id = test_support::idNumber(9), .openingProgress = 0,
+                                    .position = {10, 100}, .seed = 1}});
     view.redraw();
     EXPECT_EQ(surface.frames, 3);
 }

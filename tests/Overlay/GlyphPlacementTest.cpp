@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "Overlay/GlyphPlacement.hpp"
 #include "OverlayTestSupport.hpp"
@@ -22,29 +23,39 @@ TEST(GlyphPlacement, BoundsHoldTheTurnedScaledBoxClippedToThePanel) {
         double rotation;
         double sigma;
         PixelRect bounds;
+        std::optional<PixelRect> content = std::nullopt;
     };
     const Case cases[] = {
-        // 38 px box, one pixel of margin: 100 − 20 … 100 + 20.
-        {"full size", {100, 100}, 1, 0, 1, {80, 80, 40, 40}},
-        // 20.9 px box: 100 ± 11.45.
+        // Neither scaled nor turned: the 38 px box on whole pixels, 100 − 19 … 100 + 19.
+        {"full size", {100, 100}, 1, 0, 1, {81, 81, 38, 38}},
+        {"full size between pixels goes to the nearest", {100.4, 99.6}, 1, 0, 1, {81, 81, 38, 38}},
+        {"full size: only the drawn part", {100, 100}, 1, 0, 1, {84, 85, 32, 30}, PixelRect{3, 4, 32, 30}},
+        // 20.9 px box and a pixel of smoothing: 100 ± 11.45.
         {"entering a crack at 0.55", {100, 100}, 0.55, 0, 1, {88, 88, 24, 24}},
+        {"at 0.55: only the drawn part", {100, 100}, 0.55, 0, 1, {90, 90, 20, 20}, PixelRect{3, 4, 32, 30}},
         // Turned by 45°: 38·√2/2 + 1 ≈ 27.87.
         {"turned 45 degrees", {100, 100}, 1, 45, 1, {72, 72, 56, 56}},
         {"turned 90 degrees keeps the box", {100, 100}, 1, 90, 1, {80, 80, 40, 40}},
-        {"two device pixels per point", {50, 50}, 1, 0, 2, {61, 61, 78, 78}},
-        {"clipped at the top-left corner", {5, 5}, 1, 0, 1, {0, 0, 25, 25}},
-        {"clipped at the bottom-right corner", {395, 295}, 1, 0, 1, {375, 275, 25, 25}},
-        {"rotation not a number counts as 0", {100, 100}, 1, nan, 1, {80, 80, 40, 40}},
+        {"two device pixels per point", {50, 50}, 1, 0, 2, {62, 62, 76, 76}},
+        {"clipped at the top-left corner", {5, 5}, 1, 0, 1, {0, 0, 24, 24}},
+        {"clipped at the bottom-right corner", {395, 295}, 1, 0, 1, {376, 276, 24, 24}},
+        {"rotation not a number counts as 0", {100, 100}, 1, nan, 1, {81, 81, 38, 38}},
     };
     for (const Case& c : cases) {
         ProjectedPest pest = projectedAt(c.position);
         pest.scale = c.scale;
         pest.rotation = c.rotation;
-        const auto placement = placeGlyph(pest, c.sigma, 400, 300);
+        const auto placement = placeGlyph(pest, c.sigma, 400, 300, c.content);
         ASSERT_TRUE(placement) << c.name;
         EXPECT_EQ(placement->bounds, c.bounds) << c.name;
         EXPECT_EQ(placement->visibleParts, std::vector<PixelRect>{c.bounds}) << c.name;
+        if (c.scale == 1 && !(c.rotation != 0)) {
+            EXPECT_EQ(placement->transform.dx, std::round(placement->transform.dx)) << c.name;
+            EXPECT_EQ(placement->transform.dy, std::round(placement->transform.dy)) << c.name;
+        }
     }
+    // A glyph the font drew nothing of shows nothing.
+    EXPECT_FALSE(placeGlyph(projectedAt({100, 100}), 1, 400, 300, PixelRect{}));
 }
 
 TEST(GlyphPlacement, TransformTurnsTheBoxInPlaceAboutItsCentre) {
@@ -100,17 +111,17 @@ TEST(GlyphPlacement, OcclusionFrameCutsTheVisiblePartsOutOfTheBounds) {
     pest.occlusionFrame = Rect{-500, -500, 600, 2000};
     auto placement = placeGlyph(pest, 1, 400, 300);
     ASSERT_TRUE(placement);
-    EXPECT_EQ(placement->visibleParts, (std::vector<PixelRect>{{100, 80, 20, 40}}));
+    EXPECT_EQ(placement->visibleParts, (std::vector<PixelRect>{{100, 81, 19, 38}}));
 
     // A window below and to the right: an L-shaped visible part.
     pest.occlusionFrame = Rect{110, 110, 50, 50};
     placement = placeGlyph(pest, 1, 400, 300);
     ASSERT_TRUE(placement);
-    EXPECT_EQ(placement->visibleParts, (std::vector<PixelRect>{{80, 80, 40, 30}, {80, 110, 30, 10}}));
+    EXPECT_EQ(placement->visibleParts, (std::vector<PixelRect>{{81, 81, 38, 29}, {81, 110, 29, 9}}));
 
     // A window that does not touch the box changes nothing.
     pest.occlusionFrame = Rect{300, 0, 50, 50};
-    EXPECT_EQ(placeGlyph(pest, 1, 400, 300)->visibleParts, (std::vector<PixelRect>{{80, 80, 40, 40}}));
+    EXPECT_EQ(placeGlyph(pest, 1, 400, 300)->visibleParts, (std::vector<PixelRect>{{81, 81, 38, 38}}));
 }
 
 TEST(PixelRect, SubtractLeavesEverythingOutsideTheHole) {

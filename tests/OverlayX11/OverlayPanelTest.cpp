@@ -131,6 +131,56 @@ TEST_F(OverlayOnOneMonitor, CreaturesShowAndAClickOnOneReachesTheWindowBelow) {
     EXPECT_EQ(message.waitForExit(), 7) << "the click went through the overlay to the button";
 }
 
+TEST_F(OverlayOnOneMonitor, ShieldAuraStopsRepaintingWhenSnapshotsStopAndStaysVisible) {
+    controller->start();
+    // The game renders at 60 frames a second while the user is active.
+    for (int frame = 0; frame < 30; ++frame) {
+        controller->render(shieldAt(global(900, 500), frame / 60.0, false, {global(1300, 300)}));
+        runEventLoop(16ms);
+    }
+    EXPECT_TRUE(controller->auraTimerActive());
+    const int whileActive = controller->paintCount();
+    EXPECT_GE(whileActive, 10) << "the aura animates while snapshots arrive";
+
+    // The user goes idle: no more snapshots. The aura's timer goes soon after,
+    // and with it every repaint.
+    EXPECT_TRUE(waitUntil([this] { return !controller->auraTimerActive(); }, 2s));
+    const int settled = controller->paintCount();
+    EXPECT_LE(settled - whileActive, 6) << "a few frames at most while the timer runs out";
+    const QImage first = screenshot(QStringLiteral("x11-aura-idle"));
+    runEventLoop(1500ms);
+    EXPECT_EQ(controller->paintCount(), settled) << "nothing is repainted while idle";
+    EXPECT_FALSE(controller->auraTimerActive());
+
+    // Still drawn, at its last phase, and the creature beside it too.
+    const QImage later = screenshot(QStringLiteral("x11-aura-idle-later"));
+    EXPECT_GT(greenPixels(later, 900, 500, 110), 3000) << "the aura stays visible";
+    EXPECT_EQ(greenPixels(later, 300, 900, 110), 0);
+    EXPECT_EQ(later.copy(760, 360, 280, 280), first.copy(760, 360, 280, 280)) << "and does not move";
+    EXPECT_GT(colourfulPixels(later, 1300, 300, 16), 150);
+
+    // Snapshots again: it animates again.
+    for (int frame = 0; frame < 10; ++frame) {
+        controller->render(shieldAt(global(900, 500), 10 + frame / 60.0));
+        runEventLoop(16ms);
+    }
+    EXPECT_GT(controller->paintCount(), settled);
+    EXPECT_TRUE(controller->auraTimerActive());
+}
+
+TEST_F(OverlayOnOneMonitor, StillAuraUnderReducedMotionIsPaintedOnceAndKeepsNoTimer) {
+    controller->start();
+    controller->render(shieldAt(global(600, 600), 0, true));
+    const int painted = controller->paintCount();
+    for (int frame = 1; frame < 20; ++frame) {
+        controller->render(shieldAt(global(600, 600), frame / 60.0, true));
+        runEventLoop(16ms);
+        EXPECT_FALSE(controller->auraTimerActive());
+    }
+    EXPECT_EQ(controller->paintCount(), painted) << "the same snapshot draws nothing new";
+    EXPECT_GT(greenPixels(screenshot(QStringLiteral("x11-aura-still")), 600, 600, 110), 3000);
+}
+
 TEST_F(OverlayOnOneMonitor, EmptySnapshotClearsTheDrawing) {
     controller->start();
     controller->render(creaturesAt({global(400, 400), global(420, 410)}));

@@ -129,6 +129,19 @@ inline int colourfulPixels(const QImage& image, int cx, int cy, int radius) {
     return count;
 }
 
+// Pixels where green clearly leads (the shield aura's colours) within the
+// square around a point.
+inline int greenPixels(const QImage& image, int cx, int cy, int radius) {
+    int count = 0;
+    for (int y = std::max(0, cy - radius); y < std::min(image.height(), cy + radius); ++y) {
+        for (int x = std::max(0, cx - radius); x < std::min(image.width(), cx + radius); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += qGreen(p) > qRed(p) + 40 && qGreen(p) > qBlue(p) + 40;
+        }
+    }
+    return count;
+}
+
 // Pixels that are pure black within the square around a point.
 inline int blackPixels(const QImage& image, const QRect& area) {
     int count = 0;
@@ -159,6 +172,17 @@ inline OverlaySnapshot creaturesAt(const std::vector<Point>& points, const char*
         pest.position = point;
         snapshot.pests.push_back(pest);
     }
+    return snapshot;
+}
+
+// A snapshot of the full shield around the pointer (a global point), with
+// the given creatures.
+inline OverlaySnapshot shieldAt(Point pointer, double time, bool reduceMotion = false,
+                                const std::vector<Point>& creatures = {}) {
+    OverlaySnapshot snapshot = creaturesAt(creatures);
+    snapshot.cursor = CursorSample{time, pointer, {}, true};
+    snapshot.shieldRadius = 133;
+    snapshot.reduceMotion = reduceMotion;
     return snapshot;
 }
 

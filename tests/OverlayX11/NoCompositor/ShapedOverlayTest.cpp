@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "Overlay/OverlayController.hpp"
 #include "OverlayX11/OverlayX11Support.hpp"
@@ -117,6 +119,61 @@ TEST_F(OverlayWithoutCompositor, FadedAndHalfHiddenCreaturesKeepTheirShape) {
     }
     EXPECT_EQ(leftOfEdge, 0);
     EXPECT_GT(rightOfEdge, 20);
+}
+
+TEST_F(OverlayWithoutCompositor, AuraAndCracksGetShapedWindowsBelowTheCreatures) {
+    controller->start();
+    // The full shield around the pointer, a creature on its ring, and one
+    // coming out of a fully open crack.
+    OverlaySnapshot snapshot = shieldAt(global(900, 500), 5, false, {global(975, 500), global(1300, 400)});
+    snapshot.pests[1].entrance =
+        PestEntrance::crack(CrackEntrance{.angleDegrees = 0, .center = global(1300, 400), .elapsed = 1, .seed = 3});
+    controller->render(snapshot);
+    runEventLoop(300ms);
+
+    const std::vector<xcb_window_t> windows = controller->windows();
+    ASSERT_EQ(windows.size(), 4u) << "aura, crack, two creatures";
+    const auto aura = windowFacts(queries, windows[0]);
+    const auto crack = windowFacts(queries, windows[1]);
+    ASSERT_TRUE(aura && crack);
+    EXPECT_EQ(aura->width, 273) << "the 266-point square at its largest pulse";
+    EXPECT_NEAR(aura->x + aura->width / 2.0, 900, 1);
+    EXPECT_EQ(crack->width, 42);
+    EXPECT_NEAR(crack->x + crack->width / 2.0, 1300, 1);
+    for (xcb_window_t window : windows) {
+        const auto facts = windowFacts(queries, window);
+        ASSERT_TRUE(facts);
+        EXPECT_TRUE(facts->overrideRedirect);
+        EXPECT_EQ(facts->inputRectangles, 0);
+    }
+    // On the server, in that order from bottom to top.
+    const std::vector<xcb_window_t> stack = stackingOrder(queries);
+    std::vector<std::ptrdiff_t> positions;
+    for (xcb_window_t window : windows) {
+        positions.push_back(std::find(stack.begin(), stack.end(), window) - stack.begin());
+    }
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+
+    const QImage shot = screenshot(QStringLiteral("x11-shaped-aura-crack"));
+    EXPECT_GT(greenPixels(shot, 900, 500, 110), 1000) << "the aura's glow, dithered";
+    EXPECT_GT(colourfulPixels(shot, 975, 500, 12), 150) << "the creature on the ring shows above it";
+    EXPECT_LT(blackPixels(shot, QRect(0, 0, 1920, 1080)), 2000);
+
+    // The pointer moves: the aura's window follows without a new shape.
+    const int paints = controller->paintCount();
+    controller->render(shieldAt(global(600, 700), 5.5));
+    runEventLoop(300ms);
+    EXPECT_GT(controller->paintCount(), paints);
+    ASSERT_EQ(controller->windows().size(), 1u);
+    const auto moved = windowFacts(queries, controller->windows()[0]);
+    ASSERT_TRUE(moved);
+    EXPECT_NEAR(moved->x + moved->width / 2.0, 600, 1);
+    EXPECT_NEAR(moved->y + moved->height / 2.0, 700, 1);
+    EXPECT_EQ(greenPixels(screenshot(), 900, 500, 110), 0) << "nothing left behind";
+
+    controller->render(creaturesAt({}));
+    runEventLoop(300ms);
+    EXPECT_TRUE(controller->windows().empty());
 }
 
 }  // namespace

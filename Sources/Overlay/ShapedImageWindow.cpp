@@ -1,0 +1,125 @@
+#include "Overlay/ShapedImageWindow.hpp"
+
+#include <xcb/shape.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "Overlay/OverlayPanel.hpp"
+#include "Overlay/XRenderContext.hpp"
+#include "Platform/X11Connection.hpp"
+
+namespace wraithly {
+
+std::vector<xcb_rectangle_t> ditheredShape(const QImage& source) {
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    static constexpr int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    std::vector<xcb_rectangle_t> rects;
+    std::vector<std::pair<int, int>> runs, previous;
+    std::size_t bandStart = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        runs.clear();
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        int start = -1;
+        for (int x = 0; x <= image.width(); ++x) {
+            // A pixel stays when its threshold lies below its alpha in sixteenths.
+            const bool in = x < image.width() && static_cast<int>(((row[x] >> 24) * 16 + 127) / 255) > bayer[y & 3][x & 3];
+            if (in && start < 0) start = x;
+            if (!in && start >= 0) {
+                runs.emplace_back(start, x);
+                start = -1;
+            }
+        }
+        if (!runs.empty() && runs == previous) {
+            // The same runs as the row above: make that band one row taller.
+            for (std::size_t i = bandStart; i < rects.size(); ++i) ++rects[i].height;
+            continue;
+        }
+        bandStart = rects.size();
+        for (const auto& [x0, x1] : runs) {
+            rects.push_back(xcb_rectangle_t{static_cast<std::int16_t>(x0), static_cast<std::int16_t>(y),
+                                            static_cast<std::uint16_t>(x1 - x0), 1});
+        }
+        previous = runs;
+    }
+    return rects;
+}
+
+QImage opaqueColours(const QImage& source) {
+    QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const std::uint32_t p = row[x];
+            const std::uint32_t a = p >> 24;
+            if (a == 0) {
+                row[x] = 0;
+                continue;
+            }
+            auto channel = [a](std::uint32_t v) { return std::min<std::uint32_t>(255, (v * 255 + a / 2) / a); };
+            row[x] = 0xff000000u | (channel((p >> 16) & 0xff) << 16) | (channel((p >> 8) & 0xff) << 8) |
+                     channel(p & 0xff);
+        }
+    }
+    return image;
+}
+
+ShapedImageWindow::ShapedImageWindow(XRenderContext& context, int x, int y, const QImage& image,
+                                     xcb_window_t sibling, std::uint32_t stackMode)
+    : context_(context), source_(context), x_(x), y_(y), width_(std::max(1, image.width())),
+      height_(std::max(1, image.height())) {
+    xcb_connection_t* c = context_.connection().connection();
+    window_ = createOverlayWindow(context_, x, y, width_, height_, false, XCB_NONE);
+    if (sibling != XCB_NONE) {
+        const std::uint32_t values[] = {sibling, stackMode};
+        xcb_configure_window(c, window_, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    } else {
+        const std::uint32_t values[] = {stackMode};
+        xcb_configure_window(c, window_, XCB_CONFIG_WINDOW_STACK_MODE, values);
+    }
+    target_ = xcb_generate_id(c);
+    xcb_render_create_picture(c, target_, window_, context_.rootFormat(), 0, nullptr);
+    setImage(image);
+    xcb_map_window(c, window_);
+}
+
+ShapedImageWindow::~ShapedImageWindow() {
+    if (!context_.connection().isOpen()) return;
+    xcb_connection_t* c = context_.connection().connection();
+    xcb_render_free_picture(c, target_);
+    xcb_destroy_window(c, window_);
+}
+
+void ShapedImageWindow::moveTo(int x, int y) {
+    if (x == x_ && y == y_) return;
+    x_ = x;
+    y_ = y;
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
+    xcb_configure_window(context_.connection().connection(), window_, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                         values);
+}
+
+void ShapedImageWindow::setImage(const QImage& image) {
+    xcb_connection_t* c = context_.connection().connection();
+    if (image.width() != width_ || image.height() != height_) {
+        width_ = std::max(1, image.width());
+        height_ = std::max(1, image.height());
+        const std::uint32_t values[] = {static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_)};
+        xcb_configure_window(c, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    }
+    const std::vector<xcb_rectangle_t> shape = ditheredShape(image);
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, window_, 0, 0,
+                         static_cast<std::uint32_t>(shape.size()), shape.data());
+    source_.set(image.isNull() ? QImage() : opaqueColours(image));
+    paint();
+}
+
+void ShapedImageWindow::paint() {
+    if (!source_.picture()) return;
+    xcb_render_composite(context_.connection().connection(), XCB_RENDER_PICT_OP_SRC, source_.picture(), XCB_NONE,
+                         target_, 0, 0, 0, 0, 0, 0, static_cast<std::uint16_t>(width_),
+                         static_cast<std::uint16_t>(height_));
+}
+
+}  // namespace wraithly
