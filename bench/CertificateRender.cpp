@@ -4,8 +4,6 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
-#include <QRandomGenerator>
 
 #include <memory>
 
@@ -33,25 +31,6 @@ const ChallengeResult result{
     .pausedDuration = 30,
 };
 
-// A 512 × 512 stand-in for the circuitry texture: traces with right-angle
-// bends and pads, white on black.
-QImage circuitTexture() {
-    QImage texture(512, 512, QImage::Format_ARGB32);
-    texture.fill(Qt::black);
-    QPainter painter(&texture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 3));
-    QRandomGenerator random(7);
-    for (int i = 0; i < 240; ++i) {
-        const int x = random.bounded(512), y = random.bounded(512);
-        const int across = random.bounded(120), down = random.bounded(120);
-        painter.drawLine(x, y, x + across, y);
-        painter.drawLine(x + across, y, x + across, y + down);
-        painter.drawEllipse(QPoint(x, y), 5, 5);
-    }
-    return texture;
-}
-
 void renderAndEncode(benchmark::State& state, const QImage& texture) {
     ensureApplication();
     const QLocale locale(QLocale::English, QLocale::UnitedStates);
@@ -65,7 +44,7 @@ void renderAndEncode(benchmark::State& state, const QImage& texture) {
 void BM_CertificateWithoutTexture(benchmark::State& state) { renderAndEncode(state, QImage()); }
 void BM_CertificateWithTexture(benchmark::State& state) {
     ensureApplication();
-    renderAndEncode(state, circuitTexture());
+    renderAndEncode(state, ChallengeCertificateRenderer::circuitryTexture());
 }
 
 }  // namespace
