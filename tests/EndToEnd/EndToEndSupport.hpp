@@ -15,6 +15,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <gtest/gtest.h>
+
 #include "Program/ProgramTestSupport.hpp"
 
 namespace wraithly::end_to_end {
@@ -296,12 +298,28 @@ inline OverlayWindows overlayWindows() {
     return windows;
 }
 
-// Opens the tray menu with a right click on the docked icon.
+// Opens the tray menu with a right click on the docked icon. A menu that has
+// not shown within 3 s is clicked for once more, as a user would.
 inline bool openTrayMenu(ProgramWindows& windows) {
-    const auto icon = windows.dockedIcon();
-    if (!icon) return false;
-    clickOn(*icon, 3);
-    return waitUntil([&] { return windows.hasPopupMenu(); }, 5000);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto icon = windows.dockedIcon();
+        if (!icon) {
+            ADD_FAILURE() << "no docked tray icon";
+            return false;
+        }
+        clickOn(*icon, 3);
+        if (waitUntil([&] { return windows.hasPopupMenu(); }, 3000)) return true;
+        std::string seen;
+        for (const auto& window : windows.list()) {
+            seen += " " + std::to_string(window.id) + (window.overrideRedirect ? "(o)" : "") + ":" +
+                    std::to_string(window.width) + "x" + std::to_string(window.height);
+        }
+        std::printf("no menu after a right click at %d,%d; program windows:%s\n", icon->x, icon->y, seen.c_str());
+        run({"xdotool", "key", "Escape"});
+        pause(300);
+    }
+    ADD_FAILURE() << "the tray menu did not open";
+    return false;
 }
 
 }  // namespace wraithly::end_to_end

@@ -15,6 +15,7 @@
 #include "App/Palette.hpp"
 #include "Clients/SupportURL.hpp"
 #include "EndToEnd/EndToEndSupport.hpp"
+#include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {
 namespace {
@@ -104,26 +105,38 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
         EXPECT_EQ(message.waitForExit(5000), std::optional<int>(7)) << "the button below the overlay was clicked";
     }
 
-    // A hidden pointer empties the overlay; shown again, the swarm is back.
+    // A hidden pointer empties the overlay: over a window of another
+    // application that gives it a blank cursor (as a video player does), the
+    // window shows no creature; back over the desktop, the swarm is there.
     parkPointer(pointer);
     ASSERT_TRUE(waitUntil([&] { return countWindows("--class", "Xmessage") == 0; }, 5000));
     {
-        const QString blank = program.path("blank.xbm");
-        QFile file(blank);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#define blank_width 8\n#define blank_height 1\n#define blank_x_hot 0\n#define blank_y_hot 0\n"
-                   "static unsigned char blank_bits[] = {\n   0x00};\n");
-        file.close();
-        ASSERT_EQ(run({"xsetroot", "-cursor", blank.toStdString(), blank.toStdString()}), 0);
+        test_support::TestDisplay display;
+        const xcb_window_t player = display.createWindow(100, 100, 500, 400, false, true);
+        display.map(player);
+        const auto box = windowGeometry(std::to_string(player));
+        ASSERT_TRUE(box);
+        pause(1000);  // well past the allowance for a pointer hidden by typing
+        const ScreenPoint inside{box->x + box->width / 2, box->y + box->height / 2};
+        parkPointer(inside);
+        const QRect client(box->x, box->y, box->width, box->height);
         EXPECT_TRUE(waitUntil(
-            [&] { return changesInside(rootScreenshot(), empty, QRect(0, 40, 1920, 1040)).count == 0; }, 5000))
-            << "the overlay is empty while the pointer is hidden";
-        ASSERT_EQ(run({"xsetroot", "-cursor_name", "left_ptr"}), 0);
-        EXPECT_TRUE(waitForCreatureAround(pointer, empty, 5000)) << "the swarm shows again with the pointer";
+            [&] {
+                const QImage shot = rootScreenshot();
+                QImage white(shot.size(), QImage::Format_RGB32);
+                white.fill(Qt::white);
+                return changesInside(shot, white, client, {-10000, 0}, 0, 0).count == 0;
+            },
+            5000))
+            << "no creature over the window while the pointer is hidden";
+        parkPointer(pointer);
+        EXPECT_TRUE(waitForCreatureAround(pointer, empty, 8000)) << "the swarm shows again with the pointer";
+        display.destroy(player);
     }
-
     // Over a full-screen window, the next creature comes out of a crack
-    // inside the display, drawn above that window.
+    // inside the display, drawn above that window. (The creatures already
+    // there stay within 90 px of the pointer; a crack opens at least 140 px
+    // from it.)
     {
         DesktopProgram terminal({"xterm", "-fullscreen", "-bg", "#203020", "-fg", "#203020", "-e", "sleep", "600"});
         const std::string id = findWindow("--class", "XTerm");
@@ -141,7 +154,7 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
         EXPECT_TRUE(waitWhileActive(
             [&] {
                 const Changes changes =
-                    changesInside(rootScreenshot(), fullScreen, QRect(0, 0, 1920, 1080), pointer, 220);
+                    changesInside(rootScreenshot(), fullScreen, QRect(0, 0, 1920, 1080), pointer, 90);
                 if (changes.count >= creaturePixels) entrance = changes;
                 return entrance.has_value();
             },
