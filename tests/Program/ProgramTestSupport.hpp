@@ -47,13 +47,15 @@ inline void pause(int ms) {
     waitUntil([] { return false; }, ms);
 }
 
-inline pid_t spawn(const std::vector<std::string>& command, char** environment = environ, int stderrFd = -1) {
+inline pid_t spawn(const std::vector<std::string>& command, char** environment = environ, int stderrFd = -1,
+                   const char* directory = nullptr) {
     std::vector<char*> argv;
     for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
+    if (directory) posix_spawn_file_actions_addchdir_np(&actions, directory);
     pid_t pid = -1;
     const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environment);
     posix_spawn_file_actions_destroy(&actions);
@@ -169,6 +171,7 @@ public:
         QDir(folder_.path()).mkpath(QStringLiteral("home"));
         QDir(folder_.path()).mkpath(QStringLiteral("config/Wraithly"));
         QDir(folder_.path()).mkpath(QStringLiteral("bin"));
+        QDir(folder_.path()).mkpath(QStringLiteral("work"));
         QFile::setPermissions(folder_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         if (settings.showHowToPlayAtLaunch || settings.spawnFrequency) {
             QSettings file(settingsPath(), QSettings::IniFormat);
@@ -188,7 +191,8 @@ public:
         }
     }
 
-    // Starts the program; a second start of the same run shares its folders.
+    // Starts the program in the run's working folder ("work"); a second start
+    // of the same run shares its folders.
     pid_t start() {
         std::vector<std::string> variables;
         for (char** entry = environ; *entry; ++entry) variables.emplace_back(*entry);
@@ -207,7 +211,8 @@ public:
         environment.push_back(nullptr);
 
         const int errors = ::open(path("stderr.txt").toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        const pid_t pid = spawn({binary_}, environment.data(), errors);
+        const QByteArray directory = path("work").toLocal8Bit();
+        const pid_t pid = spawn({binary_}, environment.data(), errors, directory.constData());
         ::close(errors);
         if (pid_ <= 0) pid_ = pid;
         return pid;

@@ -1,0 +1,63 @@
+// The real application object, driven for bench/desktop-cpu: the program's
+// store with its live dependencies, tray item and overlay, launched as the
+// program launches. After the launch it fills the swarm through the debug
+// spawn action (64 creatures), and takes the shield when asked, then runs for
+// the given seconds. Prints the number of creatures it ended with.
+//
+//   bench_desktop_driver idle|swarm|shield seconds
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "App/LiveApplicationClient.hpp"
+#include "App/WraithlyAppDelegate.hpp"
+#include "Clients/Live/LiveDependencies.hpp"
+#include "Clients/Live/QSettingsStore.hpp"
+#include "Clients/Live/QtScheduler.hpp"
+#include "Features/WraithlySettings.hpp"
+
+using namespace wraithly;
+
+int main(int argc, char** argv) {
+    if (argc != 3 || (std::strcmp(argv[1], "idle") && std::strcmp(argv[1], "swarm") && std::strcmp(argv[1], "shield"))) {
+        std::fprintf(stderr, "usage: bench_desktop_driver idle|swarm|shield seconds\n");
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const double seconds = std::atof(argv[2]);
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Wraithly"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    WraithlySettings::setStandardStore(std::make_shared<QSettingsStore>());
+
+    QtScheduler scheduler;
+    Dependencies dependencies = liveDependencies(scheduler);
+    dependencies.applicationClient = liveApplicationClient(scheduler);
+    dependencies.certificateClient = liveCertificateClient(scheduler);
+    WraithlyAppDelegate delegate(dependencies, scheduler);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+
+    using Action = WraithlyFeature::Action;
+    QTimer::singleShot(0, &application, [&] {
+        delegate.applicationDidFinishLaunching();
+        if (mode == "idle") return;
+        for (int i = 0; i < 64; ++i) delegate.store().send(Action::DebugAddItemButtonTapped{});
+        if (mode == "shield") {
+            delegate.store().send(Action::PowerUps{PowerUpsFeature::Action::DebugAddPowerUpButtonTapped{PowerUp::shield}});
+            delegate.store().send(Action::PowerUps{PowerUpsFeature::Action::PowerUpButtonTapped{PowerUp::shield}});
+        }
+    });
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &application, [&] {
+        std::printf("%d creatures, %s\n", delegate.store().state().swarm.activeCount(),
+                    delegate.store().state().powerUps.activePowerUps.contains(PowerUp::shield) ? "shield on"
+                                                                                              : "no shield");
+        QCoreApplication::quit();
+    });
+    return QApplication::exec();
+}
