@@ -15,6 +15,7 @@
 #include "Overlay/GlyphCache.hpp"
 #include "Overlay/ImagePlacement.hpp"
 #include "Overlay/OverlayPanel.hpp"
+#include "Overlay/ServerPicture.hpp"
 #include "Overlay/ShapedImageWindow.hpp"
 #include "Overlay/ShapedSprite.hpp"
 #include "Overlay/ShieldAuraRenderer.hpp"
@@ -298,7 +299,7 @@ private:
     }
 
     void paint(const Sprite& sprite) {
-        const xcb_render_picture_t source = context_.opaqueGlyphPicture(*sprite.glyph);
+        const xcb_render_picture_t source = colourPicture(*sprite.glyph);
         context_.setGlyphTransform(source, sprite.frame.transform);
         const auto side = static_cast<std::uint16_t>(sprite.frame.look.side);
         xcb_render_composite(c(), XCB_RENDER_PICT_OP_SRC, source, XCB_NONE, sprite.picture, 0, 0, 0, 0, 0, 0,
@@ -310,6 +311,20 @@ private:
         if (lastCreated_ == sprite.window) lastCreated_ = XCB_NONE;
         xcb_render_free_picture(c(), sprite.picture);
         xcb_destroy_window(c(), sprite.window);
+    }
+
+    // The glyph's colours spread over its whole box, and past the box its
+    // edge repeated: every pixel of a sprite's shape gets a colour, also
+    // where the shape reaches past the glyph.
+    xcb_render_picture_t colourPicture(const Glyph& glyph) {
+        std::unique_ptr<ServerPicture>& picture = colourPictures_[glyph.index];
+        if (!picture) {
+            picture = std::make_unique<ServerPicture>(context_);
+            picture->set(spreadColours(glyph.image));
+            const std::uint32_t repeat[] = {XCB_RENDER_REPEAT_PAD};
+            xcb_render_change_picture(c(), picture->picture(), XCB_RENDER_CP_REPEAT, repeat);
+        }
+        return picture->picture();
     }
 
     const QImage& opaqueImage(const Glyph& glyph) {
@@ -348,6 +363,7 @@ private:
     std::map<UUID, Sprite> sprites_;
     std::map<SpriteLook, std::vector<xcb_rectangle_t>> shapes_;
     std::map<std::size_t, QImage> opaqueImages_;
+    std::map<std::size_t, std::unique_ptr<ServerPicture>> colourPictures_;
 };
 
 }  // namespace

@@ -82,14 +82,30 @@ std::vector<xcb_rectangle_t> spriteShape(const QImage& opaque, const SpriteFrame
     const std::optional<PixelRect>& hole = frame.look.hole;
 
     std::vector<xcb_rectangle_t> rects;
+    std::vector<char> band(static_cast<std::size_t>(side));
     std::vector<std::pair<int, int>> runs, previous;
     std::size_t bandStart = 0;
     for (int y = 0; y < side; ++y) {
+        if (y % spriteShapeBandRows == 0) {
+            // The columns the glyph covers in any row of this band, small gaps closed.
+            std::fill(band.begin(), band.end(), 0);
+            for (int r = y; r < std::min(side, y + spriteShapeBandRows); ++r) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(mask.constScanLine(r));
+                for (int x = 0; x < side; ++x) band[static_cast<std::size_t>(x)] |= (row[x] >> 24) >= 128;
+            }
+            int lastCovered = -1;
+            for (int x = 0; x < side; ++x) {
+                if (!band[static_cast<std::size_t>(x)]) continue;
+                if (lastCovered >= 0 && x - lastCovered - 1 <= spriteShapeGapPixels) {
+                    std::fill(band.begin() + lastCovered + 1, band.begin() + x, 1);
+                }
+                lastCovered = x;
+            }
+        }
         runs.clear();
-        const auto* row = reinterpret_cast<const std::uint32_t*>(mask.constScanLine(y));
         int start = -1;
         for (int x = 0; x <= side; ++x) {
-            bool in = x < side && (row[x] >> 24) >= 128 && bayer[y & 3][x & 3] < level;
+            bool in = x < side && band[static_cast<std::size_t>(x)] && bayer[y & 3][x & 3] < level;
             if (in && hole && x >= hole->x && x < hole->x + hole->width && y >= hole->y &&
                 y < hole->y + hole->height) {
                 in = false;
@@ -113,6 +129,62 @@ std::vector<xcb_rectangle_t> spriteShape(const QImage& opaque, const SpriteFrame
         previous = runs;
     }
     return rects;
+}
+
+QImage spreadColours(const QImage& glyph) {
+    const QImage source = glyph.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = source.width();
+    const int height = source.height();
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    std::vector<std::pair<int, int>> empty;
+    for (int y = 0; y < height; ++y) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y));
+        auto* to = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = from[x];
+            const std::uint32_t a = p >> 24;
+            if (a < 128) {
+                empty.emplace_back(x, y);
+                continue;
+            }
+            auto channel = [a](std::uint32_t v) { return std::min<std::uint32_t>(255, (v * 255 + a / 2) / a); };
+            to[x] = 0xff000000u | (channel((p >> 16) & 0xff) << 16) | (channel((p >> 8) & 0xff) << 8) |
+                    channel(p & 0xff);
+        }
+    }
+    if (empty.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return image;
+    // Ring by ring: the pixels of one ring read only the rings before it.
+    std::vector<std::pair<std::pair<int, int>, std::uint32_t>> ring;
+    while (!empty.empty()) {
+        ring.clear();
+        std::vector<std::pair<int, int>> still;
+        for (const auto& [x, y] : empty) {
+            std::uint32_t r = 0, g = 0, b = 0, n = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                    const std::uint32_t q = reinterpret_cast<const std::uint32_t*>(image.constScanLine(ny))[nx];
+                    if (!(q >> 24)) continue;
+                    r += (q >> 16) & 0xff;
+                    g += (q >> 8) & 0xff;
+                    b += q & 0xff;
+                    ++n;
+                }
+            }
+            if (n == 0) {
+                still.emplace_back(x, y);
+                continue;
+            }
+            ring.push_back({{x, y}, 0xff000000u | ((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | (b + n / 2) / n});
+        }
+        for (const auto& [at, colour] : ring) {
+            reinterpret_cast<std::uint32_t*>(image.scanLine(at.second))[at.first] = colour;
+        }
+        empty = std::move(still);
+    }
+    return image;
 }
 
 }  // namespace wraithly

@@ -42,10 +42,26 @@ struct SpriteFrame {
 // images of `box` pixels; none when nothing would show.
 std::optional<SpriteFrame> spriteFrame(const ProjectedPest& pest, std::size_t glyph, double scale, int box);
 
-// The shape of a sprite: the pixels where the glyph (`opaque`: alpha 0 or
-// 255) lands through the transform, thinned by the ordered dither of its
-// opacity, minus the hole; as rectangles in bands of rows (y-x banded), in
-// box coordinates.
+// The rows of one band of a sprite's shape. Every row of a band has the same
+// runs, so each run is one rectangle of this height: a few rectangles per
+// creature instead of one per row and run, which is what keeps the X server's
+// clipping cheap while the windows move.
+constexpr int spriteShapeBandRows = 4;
+// Gaps between runs of at most this many pixels are closed.
+constexpr int spriteShapeGapPixels = 2;
+
+// The shape of a sprite, in box coordinates, as y-x banded rectangles: in
+// bands of `spriteShapeBandRows` rows from the box's top, every column that
+// the glyph (`opaque`: alpha 0 or 255) covers in any row of the band, small
+// gaps closed; thinned by the ordered dither of its opacity; minus the hole.
+// The shape reaches a little past the glyph's edge: paint it with
+// spreadColours so that those pixels take the colours next to them.
 std::vector<xcb_rectangle_t> spriteShape(const QImage& opaque, const SpriteFrame& frame);
+
+// The glyph's colours made opaque where it is drawn (alpha at least one
+// half), and spread outward from there until every pixel of the image has
+// one: each empty pixel next to coloured ones takes their average, ring by
+// ring. An image with no such pixel stays transparent.
+QImage spreadColours(const QImage& glyph);
 
 }  // namespace wraithly
