@@ -91,7 +91,7 @@ public:
         std::map<UUID, Sprite> next;
         for (const ProjectedPest& pest : model_.pests()) {
             const Glyph& glyph = glyphs_.glyph(pest.emoji, pest.saturation);
-            std::optional<SpriteFrame> frame = spriteFrame(pest, glyph.index, glyphs_.scale(), glyphs_.boxPixels());
+            std::optional<SpriteFrame> frame = spriteFrame(pest, glyph.index, glyphs_.scale(), glyphs_.boxPixels(), originY_);
             if (frame && !onPanel(*frame)) frame.reset();
             auto found = sprites_.find(pest.id);
             if (!frame) continue;

@@ -9,7 +9,8 @@
 
 namespace wraithly {
 
-std::optional<SpriteFrame> spriteFrame(const ProjectedPest& pest, std::size_t glyph, double scale, int box) {
+std::optional<SpriteFrame> spriteFrame(const ProjectedPest& pest, std::size_t glyph, double scale, int box,
+                                       int panelTop) {
     if (!(pest.opacity > 0) || !std::isfinite(pest.opacity)) return std::nullopt;
     if (!std::isfinite(pest.scale) || pest.scale == 0) return std::nullopt;
     if (!std::isfinite(pest.position.x) || !std::isfinite(pest.position.y)) return std::nullopt;
@@ -31,10 +32,14 @@ std::optional<SpriteFrame> spriteFrame(const ProjectedPest& pest, std::size_t gl
     const double cosine = std::cos(radians);
     const double sine = std::sin(radians);
     look.side = static_cast<int>(std::ceil(box * k * (std::abs(cosine) + std::abs(sine)))) + 2;
+    // Whole bands, so that the box's bottom lies on a band's edge too.
+    look.side += (spriteShapeBandRows - look.side % spriteShapeBandRows) % spriteShapeBandRows;
 
     SpriteFrame frame;
     frame.x = static_cast<int>(std::lround(cx - look.side / 2.0));
-    frame.y = static_cast<int>(std::lround(cy - look.side / 2.0));
+    const long top = panelTop + std::lround(cy - look.side / 2.0);
+    const long snapped = std::lround(static_cast<double>(top) / spriteShapeBandRows) * spriteShapeBandRows;
+    frame.y = static_cast<int>(snapped - panelTop);
     GlyphTransform& t = frame.transform;
     t.m11 = k * cosine;
     t.m12 = k * sine;

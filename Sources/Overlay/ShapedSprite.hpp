@@ -38,10 +38,6 @@ struct SpriteFrame {
     GlyphTransform transform;  // glyph pixels → box pixels
 };
 
-// The sprite of a projected pest with σ device pixels per point and glyph
-// images of `box` pixels; none when nothing would show.
-std::optional<SpriteFrame> spriteFrame(const ProjectedPest& pest, std::size_t glyph, double scale, int box);
-
 // The rows of one band of a sprite's shape. Every row of a band has the same
 // runs, so each run is one rectangle of this height: a few rectangles per
 // creature instead of one per row and run, which is what keeps the X server's
@@ -49,6 +45,16 @@ std::optional<SpriteFrame> spriteFrame(const ProjectedPest& pest, std::size_t gl
 constexpr int spriteShapeBandRows = 4;
 // Gaps between runs of at most this many pixels are closed.
 constexpr int spriteShapeGapPixels = 2;
+
+// The sprite of a projected pest with σ device pixels per point and glyph
+// images of `box` pixels, on a panel whose top edge lies on row `panelTop` of
+// the screen; none when nothing would show. The box's top is put on a screen
+// row that is a multiple of `spriteShapeBandRows` (the glyph moves with it, by
+// at most half a band), and its side is a whole number of bands: the bands of all sprites then start on the same rows,
+// and where the server cuts the windows below into bands of rows around them,
+// it needs few bands instead of one for nearly every row.
+std::optional<SpriteFrame> spriteFrame(const ProjectedPest& pest, std::size_t glyph, double scale, int box,
+                                       int panelTop = 0);
 
 // The shape of a sprite, in box coordinates, as y-x banded rectangles: in
 // bands of `spriteShapeBandRows` rows from the box's top, every column that

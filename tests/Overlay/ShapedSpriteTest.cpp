@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <utility>
@@ -102,6 +103,40 @@ TEST(ShapedSprite, ShapeHoldsTheWholeGlyphInAFewBandsOfRectangles) {
             EXPECT_LE(r.x + r.width, frame->look.side) << c.name;
             EXPECT_LE(r.y + r.height, frame->look.side) << c.name;
         }
+    }
+}
+
+TEST(ShapedSprite, BoxesStartOnTheScreensBandRowsNearTheCreature) {
+    struct Case {
+        const char* name;
+        double y;
+        int panelTop;
+        double scale = 1;
+        double rotation = 0;
+    };
+    const Case cases[] = {
+        {"on a band row already", 120, 0},
+        {"one row below", 121, 0},
+        {"two rows below", 122, 0},
+        {"three rows below", 123.4, 0},
+        {"panel below another monitor", 121, 1050},
+        {"panel above the origin", 121, -1080},
+        {"turned: another side", 121, 0, 1, 30},
+        {"scaled down", 121, 0, 0.55},
+        {"above the panel's top", -10.6, 0},
+    };
+    for (const Case& c : cases) {
+        ProjectedPest pest = projectedAt({300, c.y});
+        pest.scale = c.scale;
+        pest.rotation = c.rotation;
+        const auto frame = spriteFrame(pest, 0, 1, 38, c.panelTop);
+        ASSERT_TRUE(frame) << c.name;
+        EXPECT_EQ(((c.panelTop + frame->y) % spriteShapeBandRows + spriteShapeBandRows) % spriteShapeBandRows, 0)
+            << c.name;
+        EXPECT_EQ(frame->look.side % spriteShapeBandRows, 0) << c.name;
+        // The glyph's centre (the box's) stays within half a band of the creature.
+        EXPECT_LE(std::abs(frame->y + frame->look.side / 2.0 - c.y), spriteShapeBandRows / 2.0 + 0.5) << c.name;
+        EXPECT_LE(std::abs(frame->x + frame->look.side / 2.0 - 300), 0.5) << c.name;
     }
 }
 
