@@ -31,14 +31,16 @@ constexpr int shapedUpdatesPerSecond = 15;
 // Without a compositor, a translucent window shows black where it should be
 // clear, and re-shaping one display-sized window at the frame rate keeps the
 // X server busy repainting what lies below. So each creature gets a small
-// window of its own, shaped to its glyph: the shapes are made once per look
+// window of its own, shaped to its glyph in bands of rows and painted with
+// the glyph's colours spread past its edge: the shapes are made once per look
 // and kept, and a moving creature only moves its window. Partial opacity
 // becomes an ordered dither of the shape. Every move of a shaped window makes
 // the server work out the clipping of the windows around it again, so the
 // windows follow the model at most `shapedUpdatesPerSecond` times a second;
 // the latest state is always shown in the end. The shield aura and the screen
-// cracks get shaped windows of their own below the creatures, their partial
-// alpha dithered like a faded creature's. The aura is drawn still, as with
+// cracks get shaped windows of their own below the creatures: a crack's
+// partial alpha dithered like a faded creature's; the aura, which moves with
+// the pointer, shaped in bands like a creature. The aura is drawn still, as with
 // reduced motion: re-shaping a window of its size at the animation's rate
 // would keep the X server as busy as re-shaping the whole overlay; its shape
 // is made again only when its radius changes, and the pointer only moves it.
@@ -161,10 +163,11 @@ private:
 
     // A window for a new image, above the window made last (or the panel's
     // reference window); restack() then puts it in its place.
-    std::unique_ptr<ShapedImageWindow> makeImageWindow(const ImagePlacement& at, const QImage& image) {
-        auto window = std::make_unique<ShapedImageWindow>(context_, originX_ + at.x, originY_ + at.y, image,
+    std::unique_ptr<ShapedImageWindow> makeImageWindow(int x, int y, const QImage& image,
+                                                       ShapedImageWindow::Shape shape) {
+        auto window = std::make_unique<ShapedImageWindow>(context_, x, y, image,
                                                           lastCreated_ ? lastCreated_ : stackAbove_,
-                                                          XCB_STACK_MODE_ABOVE);
+                                                          XCB_STACK_MODE_ABOVE, shape);
         lastCreated_ = window->window();
         created_ = true;
         return window;
@@ -185,16 +188,19 @@ private:
             aura_.reset();
             return;
         }
+        // Like a creature's box, the aura's top lies on a band row.
+        const int x = originX_ + at->x;
+        const int y = static_cast<int>(nearestBandRow(originY_ + at->y));
         if (!aura_ || aura_->radius != aura->radius) {
             const QImage& image = auraRenderer_.render(aura->radius, 0, false, scale);
             if (aura_) {
                 aura_->window->setImage(image);
             } else {
-                aura_ = AuraSprite{aura->radius, makeImageWindow(*at, image)};
+                aura_ = AuraSprite{aura->radius, makeImageWindow(x, y, image, ShapedImageWindow::Shape::banded)};
             }
             aura_->radius = aura->radius;
         }
-        aura_->window->moveTo(originX_ + at->x, originY_ + at->y);
+        aura_->window->moveTo(x, y);
     }
 
     void updateCracks() {
@@ -213,7 +219,9 @@ private:
                 if (!crackRenderer_) crackRenderer_ = std::make_unique<CrackRenderer>();
                 const QImage image = crackRenderer_->render(progress, crack.seed, scale);
                 if (found == cracks_.end()) {
-                    found = cracks_.emplace(crack.id, CrackSprite{progress, crack.seed, makeImageWindow(at, image)})
+                    found = cracks_.emplace(crack.id, CrackSprite{progress, crack.seed,
+                                                             makeImageWindow(originX_ + at.x, originY_ + at.y, image,
+                                                                             ShapedImageWindow::Shape::dithered)})
                                 .first;
                 } else {
                     found->second.window->setImage(image);

@@ -9,6 +9,10 @@
 
 namespace wraithly {
 
+long nearestBandRow(long row) {
+    return std::lround(static_cast<double>(row) / spriteShapeBandRows) * spriteShapeBandRows;
+}
+
 std::optional<SpriteFrame> spriteFrame(const ProjectedPest& pest, std::size_t glyph, double scale, int box,
                                        int panelTop) {
     if (!(pest.opacity > 0) || !std::isfinite(pest.opacity)) return std::nullopt;
@@ -38,8 +42,7 @@ std::optional<SpriteFrame> spriteFrame(const ProjectedPest& pest, std::size_t gl
     SpriteFrame frame;
     frame.x = static_cast<int>(std::lround(cx - look.side / 2.0));
     const long top = panelTop + std::lround(cy - look.side / 2.0);
-    const long snapped = std::lround(static_cast<double>(top) / spriteShapeBandRows) * spriteShapeBandRows;
-    frame.y = static_cast<int>(snapped - panelTop);
+    frame.y = static_cast<int>(nearestBandRow(top) - panelTop);
     GlyphTransform& t = frame.transform;
     t.m11 = k * cosine;
     t.m12 = k * sine;
@@ -71,35 +74,27 @@ std::optional<SpriteFrame> spriteFrame(const ProjectedPest& pest, std::size_t gl
     return frame;
 }
 
-std::vector<xcb_rectangle_t> spriteShape(const QImage& opaque, const SpriteFrame& frame) {
-    const int side = frame.look.side;
-    QImage mask(side, side, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
-    {
-        QPainter painter(&mask);
-        const GlyphTransform& t = frame.transform;
-        painter.setTransform(QTransform(t.m11, t.m12, t.m21, t.m22, t.dx, t.dy));
-        painter.drawImage(QPointF(0, 0), opaque);
-    }
+std::vector<xcb_rectangle_t> bandedShape(const QImage& source, int opacitySteps, const std::optional<PixelRect>& hole) {
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = image.width();
+    const int height = image.height();
     // A 4 × 4 ordered dither: a pixel stays when its threshold lies below the opacity.
     static constexpr int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    const int level = frame.look.opacitySteps;
-    const std::optional<PixelRect>& hole = frame.look.hole;
 
     std::vector<xcb_rectangle_t> rects;
-    std::vector<char> band(static_cast<std::size_t>(side));
+    std::vector<char> band(static_cast<std::size_t>(width));
     std::vector<std::pair<int, int>> runs, previous;
     std::size_t bandStart = 0;
-    for (int y = 0; y < side; ++y) {
+    for (int y = 0; y < height; ++y) {
         if (y % spriteShapeBandRows == 0) {
-            // The columns the glyph covers in any row of this band, small gaps closed.
+            // The columns covered in any row of this band, small gaps closed.
             std::fill(band.begin(), band.end(), 0);
-            for (int r = y; r < std::min(side, y + spriteShapeBandRows); ++r) {
-                const auto* row = reinterpret_cast<const std::uint32_t*>(mask.constScanLine(r));
-                for (int x = 0; x < side; ++x) band[static_cast<std::size_t>(x)] |= (row[x] >> 24) >= 128;
+            for (int r = y; r < std::min(height, y + spriteShapeBandRows); ++r) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(r));
+                for (int x = 0; x < width; ++x) band[static_cast<std::size_t>(x)] |= (row[x] >> 24) >= 128;
             }
             int lastCovered = -1;
-            for (int x = 0; x < side; ++x) {
+            for (int x = 0; x < width; ++x) {
                 if (!band[static_cast<std::size_t>(x)]) continue;
                 if (lastCovered >= 0 && x - lastCovered - 1 <= spriteShapeGapPixels) {
                     std::fill(band.begin() + lastCovered + 1, band.begin() + x, 1);
@@ -109,8 +104,8 @@ std::vector<xcb_rectangle_t> spriteShape(const QImage& opaque, const SpriteFrame
         }
         runs.clear();
         int start = -1;
-        for (int x = 0; x <= side; ++x) {
-            bool in = x < side && band[static_cast<std::size_t>(x)] && bayer[y & 3][x & 3] < level;
+        for (int x = 0; x <= width; ++x) {
+            bool in = x < width && band[static_cast<std::size_t>(x)] && bayer[y & 3][x & 3] < opacitySteps;
             if (in && hole && x >= hole->x && x < hole->x + hole->width && y >= hole->y &&
                 y < hole->y + hole->height) {
                 in = false;
@@ -136,7 +131,20 @@ std::vector<xcb_rectangle_t> spriteShape(const QImage& opaque, const SpriteFrame
     return rects;
 }
 
-QImage spreadColours(const QImage& glyph) {
+std::vector<xcb_rectangle_t> spriteShape(const QImage& opaque, const SpriteFrame& frame) {
+    const int side = frame.look.side;
+    QImage mask(side, side, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        const GlyphTransform& t = frame.transform;
+        painter.setTransform(QTransform(t.m11, t.m12, t.m21, t.m22, t.dx, t.dy));
+        painter.drawImage(QPointF(0, 0), opaque);
+    }
+    return bandedShape(mask, frame.look.opacitySteps, frame.look.hole);
+}
+
+QImage spreadColours(const QImage& glyph, int rings) {
     const QImage source = glyph.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int width = source.width();
     const int height = source.height();
@@ -161,7 +169,7 @@ QImage spreadColours(const QImage& glyph) {
     if (empty.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return image;
     // Ring by ring: the pixels of one ring read only the rings before it.
     std::vector<std::pair<std::pair<int, int>, std::uint32_t>> ring;
-    while (!empty.empty()) {
+    for (int done = 0; !empty.empty() && done < rings; ++done) {
         ring.clear();
         std::vector<std::pair<int, int>> still;
         for (const auto& [x, y] : empty) {

@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -46,6 +47,10 @@ constexpr int spriteShapeBandRows = 4;
 // Gaps between runs of at most this many pixels are closed.
 constexpr int spriteShapeGapPixels = 2;
 
+// The screen row nearest to `row` on which a band starts (a multiple of
+// `spriteShapeBandRows`).
+long nearestBandRow(long row);
+
 // The sprite of a projected pest with σ device pixels per point and glyph
 // images of `box` pixels, on a panel whose top edge lies on row `panelTop` of
 // the screen; none when nothing would show. The box's top is put on a screen
@@ -56,18 +61,25 @@ constexpr int spriteShapeGapPixels = 2;
 std::optional<SpriteFrame> spriteFrame(const ProjectedPest& pest, std::size_t glyph, double scale, int box,
                                        int panelTop = 0);
 
-// The shape of a sprite, in box coordinates, as y-x banded rectangles: in
-// bands of `spriteShapeBandRows` rows from the box's top, every column that
-// the glyph (`opaque`: alpha 0 or 255) covers in any row of the band, small
-// gaps closed; thinned by the ordered dither of its opacity; minus the hole.
-// The shape reaches a little past the glyph's edge: paint it with
-// spreadColours so that those pixels take the colours next to them.
+// The shape of an image's pixels of at least half alpha, as y-x banded
+// rectangles: in bands of `spriteShapeBandRows` rows from its top, every
+// column covered in any row of the band, small gaps closed; thinned by the
+// ordered dither of an opacity in sixteenths (16: none); minus the hole. The
+// shape reaches a little past what is covered: paint it with spreadColours
+// so that those pixels take the colours next to them.
+std::vector<xcb_rectangle_t> bandedShape(const QImage& image, int opacitySteps = 16,
+                                         const std::optional<PixelRect>& hole = std::nullopt);
+
+// The shape of a sprite, in box coordinates: the bandedShape of the glyph
+// (`opaque`: alpha 0 or 255) where the transform puts it, with the look's
+// opacity and hole.
 std::vector<xcb_rectangle_t> spriteShape(const QImage& opaque, const SpriteFrame& frame);
 
-// The glyph's colours made opaque where it is drawn (alpha at least one
-// half), and spread outward from there until every pixel of the image has
-// one: each empty pixel next to coloured ones takes their average, ring by
-// ring. An image with no such pixel stays transparent.
-QImage spreadColours(const QImage& glyph);
+// The image's colours made opaque where it is drawn (alpha at least one
+// half), and spread outward from there, ring by ring, over at most `rings`
+// rings of pixels (by default until every pixel has one): each empty pixel
+// next to coloured ones takes their average. An image with no such pixel
+// stays transparent.
+QImage spreadColours(const QImage& image, int rings = std::numeric_limits<int>::max());
 
 }  // namespace wraithly

@@ -208,6 +208,13 @@ TEST(ShapedSprite, SpreadColoursFillTheBoxWithTheGlyphsOwnColours) {
     EXPECT_EQ(spread.pixel(9, 2), qRgb(0, 0, 255)) << "next to blue only";
     EXPECT_EQ(spread.pixel(11, 5), qRgb(0, 0, 255));
 
+    // Only as far as asked: one ring around each block.
+    const QImage near = spreadColours(image, 1);
+    EXPECT_EQ(near.pixel(3, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(qAlpha(near.pixel(4, 2)), 0);
+    EXPECT_EQ(near.pixel(9, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(qAlpha(near.pixel(8, 2)), 0);
+
     // A glyph the font drew nothing of stays transparent.
     QImage empty(8, 8, QImage::Format_ARGB32_Premultiplied);
     empty.fill(Qt::transparent);
