@@ -34,12 +34,12 @@ constexpr int shapedUpdatesPerSecond = 15;
 // window of its own, shaped to its glyph in bands of rows and painted with
 // the glyph's colours spread past its edge: the shapes are made once per look
 // and kept, and a moving creature only moves its window. Partial opacity
-// becomes an ordered dither of the shape. Every move of a shaped window makes
+// leaves rows out of the shape. Every move of a shaped window makes
 // the server work out the clipping of the windows around it again, so the
 // windows follow the model at most `shapedUpdatesPerSecond` times a second;
 // the latest state is always shown in the end. The shield aura and the screen
 // cracks get shaped windows of their own below the creatures: a crack's
-// partial alpha dithered like a faded creature's; the aura, which moves with
+// partial alpha dithered; the aura, which moves with
 // the pointer, shaped in bands like a creature. The aura is drawn still, as with
 // reduced motion: re-shaping a window of its size at the animation's rate
 // would keep the X server as busy as re-shaping the whole overlay; its shape

@@ -78,14 +78,19 @@ std::vector<xcb_rectangle_t> bandedShape(const QImage& source, int opacitySteps,
     const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int width = image.width();
     const int height = image.height();
-    // A 4 × 4 ordered dither: a pixel stays when its threshold lies below the opacity.
-    static constexpr int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    // Partial opacity keeps whole rows of each band, as many of its four as
+    // the opacity has quarters (at least one), in this order: every band
+    // keeps the same screen rows, so faded sprites add no bands of their own.
+    static_assert(spriteShapeBandRows == 4);
+    static constexpr int rowRank[4] = {0, 2, 1, 3};
+    const int keptRows = std::clamp((opacitySteps + 2) / 4, 1, 4);
 
     std::vector<xcb_rectangle_t> rects;
     std::vector<char> band(static_cast<std::size_t>(width));
     std::vector<std::pair<int, int>> runs, previous;
     std::size_t bandStart = 0;
     for (int y = 0; y < height; ++y) {
+        const bool rowKept = rowRank[y % spriteShapeBandRows] < keptRows;
         if (y % spriteShapeBandRows == 0) {
             // The columns covered in any row of this band, small gaps closed.
             std::fill(band.begin(), band.end(), 0);
@@ -105,7 +110,7 @@ std::vector<xcb_rectangle_t> bandedShape(const QImage& source, int opacitySteps,
         runs.clear();
         int start = -1;
         for (int x = 0; x <= width; ++x) {
-            bool in = x < width && band[static_cast<std::size_t>(x)] && bayer[y & 3][x & 3] < opacitySteps;
+            bool in = x < width && rowKept && band[static_cast<std::size_t>(x)];
             if (in && hole && x >= hole->x && x < hole->x + hole->width && y >= hole->y &&
                 y < hole->y + hole->height) {
                 in = false;

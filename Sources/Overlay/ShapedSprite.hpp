@@ -16,7 +16,7 @@ namespace wraithly {
 
 // How one creature looks in a shaped window, in the steps its shape is kept
 // for: the glyph, its scale in hundredths, its rotation in 3° steps, its
-// opacity in sixteenths (drawn as an ordered dither), and the window
+// opacity in sixteenths (drawn as rows left out of the shape), and the window
 // rectangle that hides it, relative to the sprite's box.
 struct SpriteLook {
     std::size_t glyph = 0;
@@ -63,8 +63,9 @@ std::optional<SpriteFrame> spriteFrame(const ProjectedPest& pest, std::size_t gl
 
 // The shape of an image's pixels of at least half alpha, as y-x banded
 // rectangles: in bands of `spriteShapeBandRows` rows from its top, every
-// column covered in any row of the band, small gaps closed; thinned by the
-// ordered dither of an opacity in sixteenths (16: none); minus the hole. The
+// column covered in any row of the band, small gaps closed; for an opacity
+// below one (in sixteenths), only some rows of each band: one in four up to
+// 5/16, two up to 9/16, three up to 13/16; minus the hole. The
 // shape reaches a little past what is covered: paint it with spreadColours
 // so that those pixels take the colours next to them.
 std::vector<xcb_rectangle_t> bandedShape(const QImage& image, int opacitySteps = 16,

@@ -184,6 +184,30 @@ TEST(ShapedSprite, BandsCloseSmallGapsKeepWideOnesAndLeaveTheHoleOut) {
     EXPECT_TRUE(shape.count({0, 6}));
 }
 
+TEST(ShapedSprite, PartialOpacityKeepsTheSameRowsOfEveryBand) {
+    QImage full(16, 16, QImage::Format_ARGB32_Premultiplied);
+    full.fill(0xffffffffu);
+    struct Case {
+        int opacitySteps;
+        std::set<int> rows;  // the rows kept in each band of four
+    };
+    const Case cases[] = {
+        {1, {0}}, {5, {0}}, {6, {0, 2}}, {9, {0, 2}}, {10, {0, 1, 2}}, {13, {0, 1, 2}}, {14, {0, 1, 2, 3}},
+        {16, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<xcb_rectangle_t> rects = bandedShape(full, c.opacitySteps);
+        const auto shape = pixelsOf(rects);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                EXPECT_EQ(shape.count({x, y}), c.rows.count(y % 4)) << c.opacitySteps << ": " << x << "," << y;
+            }
+        }
+        // Whole rows: one rectangle each, or one for the whole square.
+        EXPECT_LE(rects.size(), c.rows.size() == 4 ? 1u : 4u * c.rows.size()) << c.opacitySteps;
+    }
+}
+
 TEST(ShapedSprite, SpreadColoursFillTheBoxWithTheGlyphsOwnColours) {
     // A red block on the left and a blue one on the right, half-transparent
     // red edge pixels, and nothing else.
