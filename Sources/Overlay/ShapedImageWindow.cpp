@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Overlay/OverlayPanel.hpp"
+#include "Overlay/ShapedSprite.hpp"
 #include "Overlay/XRenderContext.hpp"
 #include "Platform/X11Connection.hpp"
 
@@ -66,8 +67,8 @@ QImage opaqueColours(const QImage& source) {
 }
 
 ShapedImageWindow::ShapedImageWindow(XRenderContext& context, int x, int y, const QImage& image,
-                                     xcb_window_t sibling, std::uint32_t stackMode)
-    : context_(context), source_(context), x_(x), y_(y), width_(std::max(1, image.width())),
+                                     xcb_window_t sibling, std::uint32_t stackMode, Shape shape)
+    : context_(context), shape_(shape), source_(context), x_(x), y_(y), width_(std::max(1, image.width())),
       height_(std::max(1, image.height())) {
     xcb_connection_t* c = context_.connection().connection();
     window_ = createOverlayWindow(context_, x, y, width_, height_, false, XCB_NONE);
@@ -108,10 +109,14 @@ void ShapedImageWindow::setImage(const QImage& image) {
         const std::uint32_t values[] = {static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_)};
         xcb_configure_window(c, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
     }
-    const std::vector<xcb_rectangle_t> shape = ditheredShape(image);
+    const bool banded = shape_ == Shape::banded;
+    const std::vector<xcb_rectangle_t> shape = banded ? bandedShape(image) : ditheredShape(image);
     xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, window_, 0, 0,
                          static_cast<std::uint32_t>(shape.size()), shape.data());
-    source_.set(image.isNull() ? QImage() : opaqueColours(image));
+    // A banded shape reaches at most a band's rows and a closed gap past the covered pixels.
+    source_.set(image.isNull() ? QImage()
+                : banded       ? spreadColours(image, spriteShapeBandRows + spriteShapeGapPixels)
+                               : opaqueColours(image));
     paint();
 }
 

@@ -15,6 +15,7 @@
 #include "Overlay/GlyphCache.hpp"
 #include "Overlay/ImagePlacement.hpp"
 #include "Overlay/OverlayPanel.hpp"
+#include "Overlay/ServerPicture.hpp"
 #include "Overlay/ShapedImageWindow.hpp"
 #include "Overlay/ShapedSprite.hpp"
 #include "Overlay/ShieldAuraRenderer.hpp"
@@ -30,14 +31,16 @@ constexpr int shapedUpdatesPerSecond = 15;
 // Without a compositor, a translucent window shows black where it should be
 // clear, and re-shaping one display-sized window at the frame rate keeps the
 // X server busy repainting what lies below. So each creature gets a small
-// window of its own, shaped to its glyph: the shapes are made once per look
+// window of its own, shaped to its glyph in bands of rows and painted with
+// the glyph's colours spread past its edge: the shapes are made once per look
 // and kept, and a moving creature only moves its window. Partial opacity
-// becomes an ordered dither of the shape. Every move of a shaped window makes
+// leaves rows out of the shape. Every move of a shaped window makes
 // the server work out the clipping of the windows around it again, so the
 // windows follow the model at most `shapedUpdatesPerSecond` times a second;
 // the latest state is always shown in the end. The shield aura and the screen
-// cracks get shaped windows of their own below the creatures, their partial
-// alpha dithered like a faded creature's. The aura is drawn still, as with
+// cracks get shaped windows of their own below the creatures: a crack's
+// partial alpha dithered; the aura, which moves with
+// the pointer, shaped in bands like a creature. The aura is drawn still, as with
 // reduced motion: re-shaping a window of its size at the animation's rate
 // would keep the X server as busy as re-shaping the whole overlay; its shape
 // is made again only when its radius changes, and the pointer only moves it.
@@ -90,7 +93,7 @@ public:
         std::map<UUID, Sprite> next;
         for (const ProjectedPest& pest : model_.pests()) {
             const Glyph& glyph = glyphs_.glyph(pest.emoji, pest.saturation);
-            std::optional<SpriteFrame> frame = spriteFrame(pest, glyph.index, glyphs_.scale(), glyphs_.boxPixels());
+            std::optional<SpriteFrame> frame = spriteFrame(pest, glyph.index, glyphs_.scale(), glyphs_.boxPixels(), originY_);
             if (frame && !onPanel(*frame)) frame.reset();
             auto found = sprites_.find(pest.id);
             if (!frame) continue;
@@ -160,10 +163,11 @@ private:
 
     // A window for a new image, above the window made last (or the panel's
     // reference window); restack() then puts it in its place.
-    std::unique_ptr<ShapedImageWindow> makeImageWindow(const ImagePlacement& at, const QImage& image) {
-        auto window = std::make_unique<ShapedImageWindow>(context_, originX_ + at.x, originY_ + at.y, image,
+    std::unique_ptr<ShapedImageWindow> makeImageWindow(int x, int y, const QImage& image,
+                                                       ShapedImageWindow::Shape shape) {
+        auto window = std::make_unique<ShapedImageWindow>(context_, x, y, image,
                                                           lastCreated_ ? lastCreated_ : stackAbove_,
-                                                          XCB_STACK_MODE_ABOVE);
+                                                          XCB_STACK_MODE_ABOVE, shape);
         lastCreated_ = window->window();
         created_ = true;
         return window;
@@ -184,16 +188,19 @@ private:
             aura_.reset();
             return;
         }
+        // Like a creature's box, the aura's top lies on a band row.
+        const int x = originX_ + at->x;
+        const int y = static_cast<int>(nearestBandRow(originY_ + at->y));
         if (!aura_ || aura_->radius != aura->radius) {
             const QImage& image = auraRenderer_.render(aura->radius, 0, false, scale);
             if (aura_) {
                 aura_->window->setImage(image);
             } else {
-                aura_ = AuraSprite{aura->radius, makeImageWindow(*at, image)};
+                aura_ = AuraSprite{aura->radius, makeImageWindow(x, y, image, ShapedImageWindow::Shape::banded)};
             }
             aura_->radius = aura->radius;
         }
-        aura_->window->moveTo(originX_ + at->x, originY_ + at->y);
+        aura_->window->moveTo(x, y);
     }
 
     void updateCracks() {
@@ -212,7 +219,9 @@ private:
                 if (!crackRenderer_) crackRenderer_ = std::make_unique<CrackRenderer>();
                 const QImage image = crackRenderer_->render(progress, crack.seed, scale);
                 if (found == cracks_.end()) {
-                    found = cracks_.emplace(crack.id, CrackSprite{progress, crack.seed, makeImageWindow(at, image)})
+                    found = cracks_.emplace(crack.id, CrackSprite{progress, crack.seed,
+                                                             makeImageWindow(originX_ + at.x, originY_ + at.y, image,
+                                                                             ShapedImageWindow::Shape::dithered)})
                                 .first;
                 } else {
                     found->second.window->setImage(image);
@@ -298,7 +307,7 @@ private:
     }
 
     void paint(const Sprite& sprite) {
-        const xcb_render_picture_t source = context_.opaqueGlyphPicture(*sprite.glyph);
+        const xcb_render_picture_t source = colourPicture(*sprite.glyph);
         context_.setGlyphTransform(source, sprite.frame.transform);
         const auto side = static_cast<std::uint16_t>(sprite.frame.look.side);
         xcb_render_composite(c(), XCB_RENDER_PICT_OP_SRC, source, XCB_NONE, sprite.picture, 0, 0, 0, 0, 0, 0,
@@ -310,6 +319,20 @@ private:
         if (lastCreated_ == sprite.window) lastCreated_ = XCB_NONE;
         xcb_render_free_picture(c(), sprite.picture);
         xcb_destroy_window(c(), sprite.window);
+    }
+
+    // The glyph's colours spread over its whole box, and past the box its
+    // edge repeated: every pixel of a sprite's shape gets a colour, also
+    // where the shape reaches past the glyph.
+    xcb_render_picture_t colourPicture(const Glyph& glyph) {
+        std::unique_ptr<ServerPicture>& picture = colourPictures_[glyph.index];
+        if (!picture) {
+            picture = std::make_unique<ServerPicture>(context_);
+            picture->set(spreadColours(glyph.image));
+            const std::uint32_t repeat[] = {XCB_RENDER_REPEAT_PAD};
+            xcb_render_change_picture(c(), picture->picture(), XCB_RENDER_CP_REPEAT, repeat);
+        }
+        return picture->picture();
     }
 
     const QImage& opaqueImage(const Glyph& glyph) {
@@ -348,6 +371,7 @@ private:
     std::map<UUID, Sprite> sprites_;
     std::map<SpriteLook, std::vector<xcb_rectangle_t>> shapes_;
     std::map<std::size_t, QImage> opaqueImages_;
+    std::map<std::size_t, std::unique_ptr<ServerPicture>> colourPictures_;
 };
 
 }  // namespace

@@ -41,27 +41,6 @@ xcb_visualid_t findArgbVisual(const xcb_screen_t* screen) {
     return 0;
 }
 
-// A premultiplied image with every pixel of at least half alpha made opaque
-// in its own colour, and every other pixel transparent.
-QImage opaqueCopy(const QImage& source) {
-    QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const std::uint32_t p = row[x];
-            const std::uint32_t a = p >> 24;
-            if (a < 128) {
-                row[x] = 0;
-                continue;
-            }
-            auto channel = [a](std::uint32_t v) { return std::min<std::uint32_t>(255, (v * 255 + a / 2) / a); };
-            row[x] = 0xff000000u | (channel((p >> 16) & 0xff) << 16) | (channel((p >> 8) & 0xff) << 8) |
-                     channel(p & 0xff);
-        }
-    }
-    return image;
-}
-
 }  // namespace
 
 XRenderContext::XRenderContext(X11Connection& connection) : connection_(connection) {
@@ -105,9 +84,6 @@ XRenderContext::~XRenderContext() {
     if (!connection_.isOpen()) return;
     xcb_connection_t* c = connection_.connection();
     for (xcb_render_picture_t picture : glyphs_) {
-        if (picture) xcb_render_free_picture(c, picture);
-    }
-    for (xcb_render_picture_t picture : opaqueGlyphs_) {
         if (picture) xcb_render_free_picture(c, picture);
     }
     for (xcb_render_picture_t picture : masks_) {
@@ -170,12 +146,6 @@ xcb_render_picture_t XRenderContext::glyphPicture(const Glyph& glyph) {
     if (glyphs_.size() <= glyph.index) glyphs_.resize(glyph.index + 1, XCB_NONE);
     if (!glyphs_[glyph.index]) glyphs_[glyph.index] = upload(glyph.image, "bilinear");
     return glyphs_[glyph.index];
-}
-
-xcb_render_picture_t XRenderContext::opaqueGlyphPicture(const Glyph& glyph) {
-    if (opaqueGlyphs_.size() <= glyph.index) opaqueGlyphs_.resize(glyph.index + 1, XCB_NONE);
-    if (!opaqueGlyphs_[glyph.index]) opaqueGlyphs_[glyph.index] = upload(opaqueCopy(glyph.image), "nearest");
-    return opaqueGlyphs_[glyph.index];
 }
 
 xcb_render_picture_t XRenderContext::opacityMask(double opacity) {

@@ -42,10 +42,6 @@ public:
     // The glyph as a picture with premultiplied alpha, uploaded on first use;
     // smooth filtering for scaled and turned drawing.
     xcb_render_picture_t glyphPicture(const Glyph& glyph);
-    // The glyph with its colours made opaque where it is drawn (alpha at
-    // least one half), transparent elsewhere: for windows shown without a
-    // compositor, where alpha is not blended.
-    xcb_render_picture_t opaqueGlyphPicture(const Glyph& glyph);
     // A solid mask of the opacity, in 255 steps; XCB_NONE for full opacity.
     xcb_render_picture_t opacityMask(double opacity);
 
@@ -67,7 +63,6 @@ private:
     xcb_render_pictformat_t argb32Format_ = 0;
     xcb_render_pictformat_t rootFormat_ = 0;
     std::vector<xcb_render_picture_t> glyphs_;
-    std::vector<xcb_render_picture_t> opaqueGlyphs_;
     std::array<xcb_render_picture_t, 256> masks_{};
     // The transform each glyph picture holds now, so that an unchanged one is not sent again.
     std::map<xcb_render_picture_t, GlyphTransform> transforms_;

@@ -2,9 +2,10 @@
 // creatures in four rings orbiting a pointer that wanders over the primary
 // display, 60 frames a second, for the given number of seconds. Prints the
 // frames rendered per second, the drawing mode, and the X server's round-trip
-// time (a saturated server answers late).
+// time (a saturated server answers late). With --shield, the shield aura
+// surrounds the pointer as well; with --fade, the fade power-up is on.
 //
-//   bench_overlay_driver [seconds]
+//   bench_overlay_driver [seconds] [--shield] [--fade]
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <functional>
 #include <numbers>
+#include <string_view>
 
 #include "Clients/OverlaySnapshot.hpp"
 #include "Overlay/OverlayController.hpp"
@@ -37,9 +39,11 @@ UUID idNumber(int n) {
     return UUID(bytes);
 }
 
-OverlaySnapshot swarmAround(Point pointer, double t) {
+OverlaySnapshot swarmAround(Point pointer, double t, bool shield, bool fade) {
     OverlaySnapshot snapshot;
     snapshot.cursor = CursorSample{t, pointer, {}, true};
+    if (shield) snapshot.shieldRadius = 133;
+    if (fade) snapshot.activePowerUps = {PowerUp::fade};
     for (int i = 0; i < creatures; ++i) {
         const int ring = i / 16;
         const double radius = 60 + 45 * ring;
@@ -67,6 +71,11 @@ double roundTripMilliseconds(X11Connection& connection) {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20;
+    bool shield = false, fade = false;
+    for (int i = 2; i < argc; ++i) {
+        shield = shield || std::string_view(argv[i]) == "--shield";
+        fade = fade || std::string_view(argv[i]) == "--fade";
+    }
     X11Connection& connection = X11Connection::shared();
     if (!connection.isOpen()) {
         std::fprintf(stderr, "no X display\n");
@@ -95,7 +104,7 @@ int main(int argc, char** argv) {
         // The pointer wanders slowly over the display, away from its edges.
         const Point pointer{display.midX() + display.width * 0.3 * std::sin(t * 0.31),
                             display.midY() + display.height * 0.25 * std::sin(t * 0.47 + 1)};
-        overlay.render(swarmAround(pointer, t));
+        overlay.render(swarmAround(pointer, t, shield, fade));
         ++frames;
         if (frames % 30 == 0) {
             const double rt = roundTripMilliseconds(connection);
