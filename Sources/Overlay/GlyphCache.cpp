@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Overlay/GlyphPlacement.hpp"
+#include "Overlay/PixelRuns.hpp"
 
 namespace wraithly {
 
@@ -82,22 +83,16 @@ QImage GlyphCache::render(const std::string& emoji, PixelRect& content) const {
 }
 
 QImage greyCopy(const QImage& source) {
-    QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const std::uint32_t p = row[x];
-            const std::uint32_t a = p >> 24;
-            const double r = (p >> 16) & 0xff;
-            const double g = (p >> 8) & 0xff;
-            const double b = p & 0xff;
-            // Premultiplied channels stay premultiplied: luma is linear in them.
-            const auto luma = static_cast<std::uint32_t>(std::lround(0.299 * r + 0.587 * g + 0.114 * b));
-            const std::uint32_t v = std::min(luma, a);
-            row[x] = (a << 24) | (v << 16) | (v << 8) | v;
-        }
-    }
-    return image;
+    return mapPremultipliedPixels(source, [](std::uint32_t p) {
+        const std::uint32_t a = p >> 24;
+        const double r = (p >> 16) & 0xff;
+        const double g = (p >> 8) & 0xff;
+        const double b = p & 0xff;
+        // Premultiplied channels stay premultiplied: luma is linear in them.
+        const auto luma = static_cast<std::uint32_t>(std::lround(0.299 * r + 0.587 * g + 0.114 * b));
+        const std::uint32_t v = std::min(luma, a);
+        return (a << 24) | (v << 16) | (v << 8) | v;
+    });
 }
 
 }  // namespace wraithly

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Overlay/OverlayPanel.hpp"
+#include "Overlay/PixelRuns.hpp"
 #include "Overlay/ShapedSprite.hpp"
 #include "Overlay/XRenderContext.hpp"
 #include "Platform/X11Connection.hpp"
@@ -16,54 +17,20 @@ namespace wraithly {
 std::vector<xcb_rectangle_t> ditheredShape(const QImage& source) {
     const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     static constexpr int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    std::vector<xcb_rectangle_t> rects;
-    std::vector<std::pair<int, int>> runs, previous;
-    std::size_t bandStart = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        runs.clear();
+    return rowRunRectangles(image.width(), image.height(), [&image](int x, int y) {
+        // A pixel stays when its threshold lies below its alpha in sixteenths.
         const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-        int start = -1;
-        for (int x = 0; x <= image.width(); ++x) {
-            // A pixel stays when its threshold lies below its alpha in sixteenths.
-            const bool in = x < image.width() && static_cast<int>(((row[x] >> 24) * 16 + 127) / 255) > bayer[y & 3][x & 3];
-            if (in && start < 0) start = x;
-            if (!in && start >= 0) {
-                runs.emplace_back(start, x);
-                start = -1;
-            }
-        }
-        if (!runs.empty() && runs == previous) {
-            // The same runs as the row above: make that band one row taller.
-            for (std::size_t i = bandStart; i < rects.size(); ++i) ++rects[i].height;
-            continue;
-        }
-        bandStart = rects.size();
-        for (const auto& [x0, x1] : runs) {
-            rects.push_back(xcb_rectangle_t{static_cast<std::int16_t>(x0), static_cast<std::int16_t>(y),
-                                            static_cast<std::uint16_t>(x1 - x0), 1});
-        }
-        previous = runs;
-    }
-    return rects;
+        return static_cast<int>(((row[x] >> 24) * 16 + 127) / 255) > bayer[y & 3][x & 3];
+    });
 }
 
 QImage opaqueColours(const QImage& source) {
-    QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const std::uint32_t p = row[x];
-            const std::uint32_t a = p >> 24;
-            if (a == 0) {
-                row[x] = 0;
-                continue;
-            }
-            auto channel = [a](std::uint32_t v) { return std::min<std::uint32_t>(255, (v * 255 + a / 2) / a); };
-            row[x] = 0xff000000u | (channel((p >> 16) & 0xff) << 16) | (channel((p >> 8) & 0xff) << 8) |
-                     channel(p & 0xff);
-        }
-    }
-    return image;
+    return mapPremultipliedPixels(source, [](std::uint32_t p) -> std::uint32_t {
+        const std::uint32_t a = p >> 24;
+        if (a == 0) return 0;
+        auto channel = [a](std::uint32_t v) { return std::min<std::uint32_t>(255, (v * 255 + a / 2) / a); };
+        return 0xff000000u | (channel((p >> 16) & 0xff) << 16) | (channel((p >> 8) & 0xff) << 8) | channel(p & 0xff);
+    });
 }
 
 ShapedImageWindow::ShapedImageWindow(XRenderContext& context, int x, int y, const QImage& image,

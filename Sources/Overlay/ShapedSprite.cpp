@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "Overlay/PixelRuns.hpp"
+
 namespace wraithly {
 
 long nearestBandRow(long row) {
@@ -85,55 +87,31 @@ std::vector<xcb_rectangle_t> bandedShape(const QImage& source, int opacitySteps,
     static constexpr int rowRank[4] = {0, 2, 1, 3};
     const int keptRows = std::clamp((opacitySteps + 2) / 4, 1, 4);
 
-    std::vector<xcb_rectangle_t> rects;
     std::vector<char> band(static_cast<std::size_t>(width));
-    std::vector<std::pair<int, int>> runs, previous;
-    std::size_t bandStart = 0;
-    for (int y = 0; y < height; ++y) {
-        const bool rowKept = rowRank[y % spriteShapeBandRows] < keptRows;
-        if (y % spriteShapeBandRows == 0) {
-            // The columns covered in any row of this band, small gaps closed.
-            std::fill(band.begin(), band.end(), 0);
-            for (int r = y; r < std::min(height, y + spriteShapeBandRows); ++r) {
-                const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(r));
-                for (int x = 0; x < width; ++x) band[static_cast<std::size_t>(x)] |= (row[x] >> 24) >= 128;
-            }
-            int lastCovered = -1;
-            for (int x = 0; x < width; ++x) {
-                if (!band[static_cast<std::size_t>(x)]) continue;
-                if (lastCovered >= 0 && x - lastCovered - 1 <= spriteShapeGapPixels) {
-                    std::fill(band.begin() + lastCovered + 1, band.begin() + x, 1);
+    bool rowKept = false;
+    return rowRunRectangles(width, height, [&](int x, int y) {
+        if (x == 0) {
+            rowKept = rowRank[y % spriteShapeBandRows] < keptRows;
+            if (y % spriteShapeBandRows == 0) {
+                // The columns covered in any row of this band, small gaps closed.
+                std::fill(band.begin(), band.end(), 0);
+                for (int r = y; r < std::min(height, y + spriteShapeBandRows); ++r) {
+                    const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(r));
+                    for (int c = 0; c < width; ++c) band[static_cast<std::size_t>(c)] |= (row[c] >> 24) >= 128;
                 }
-                lastCovered = x;
+                int lastCovered = -1;
+                for (int c = 0; c < width; ++c) {
+                    if (!band[static_cast<std::size_t>(c)]) continue;
+                    if (lastCovered >= 0 && c - lastCovered - 1 <= spriteShapeGapPixels) {
+                        std::fill(band.begin() + lastCovered + 1, band.begin() + c, 1);
+                    }
+                    lastCovered = c;
+                }
             }
         }
-        runs.clear();
-        int start = -1;
-        for (int x = 0; x <= width; ++x) {
-            bool in = x < width && rowKept && band[static_cast<std::size_t>(x)];
-            if (in && hole && x >= hole->x && x < hole->x + hole->width && y >= hole->y &&
-                y < hole->y + hole->height) {
-                in = false;
-            }
-            if (in && start < 0) start = x;
-            if (!in && start >= 0) {
-                runs.emplace_back(start, x);
-                start = -1;
-            }
-        }
-        if (!runs.empty() && runs == previous) {
-            // The same runs as the row above: make that band one row taller.
-            for (std::size_t i = bandStart; i < rects.size(); ++i) ++rects[i].height;
-            continue;
-        }
-        bandStart = rects.size();
-        for (const auto& [x0, x1] : runs) {
-            rects.push_back(xcb_rectangle_t{static_cast<std::int16_t>(x0), static_cast<std::int16_t>(y),
-                                            static_cast<std::uint16_t>(x1 - x0), 1});
-        }
-        previous = runs;
-    }
-    return rects;
+        if (!rowKept || !band[static_cast<std::size_t>(x)]) return false;
+        return !(hole && x >= hole->x && x < hole->x + hole->width && y >= hole->y && y < hole->y + hole->height);
+    });
 }
 
 std::vector<xcb_rectangle_t> spriteShape(const QImage& opaque, const SpriteFrame& frame) {
