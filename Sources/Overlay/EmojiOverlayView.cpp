@@ -256,7 +256,16 @@ void EmojiOverlayView::redraw() {
     const std::optional<shieldAura::AuraTime> auraTime =
         auraAnimation_.snapshot(now, shown, shown && model_.shieldAura()->isAnimated);
     if (needsRedraw_ || auraTime) update(auraTime, false);
-    auraTimer_.setWanted(auraAnimation_.wantsTimer(now));
+    // Each snapshot starts the timer's count again: while snapshots come at
+    // least 30 times a second, they carry the animation on in the frames they
+    // paint anyway, and the timer only fills longer gaps. A tick of its own
+    // between two snapshots would repaint the aura, and every creature over
+    // it, in a frame of its own.
+    if (auraAnimation_.wantsTimer(now)) {
+        auraTimer_.restart();
+    } else {
+        auraTimer_.setWanted(false);
+    }
 }
 
 void EmojiOverlayView::redrawAll() { update(std::nullopt, true); }
