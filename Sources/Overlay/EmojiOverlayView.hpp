@@ -15,6 +15,7 @@
 #include "Overlay/GlyphPlacement.hpp"
 #include "Overlay/ImagePlacement.hpp"
 #include "Overlay/OverlaySurface.hpp"
+#include "Overlay/PaintedRows.hpp"
 #include "Overlay/ShieldAuraRenderer.hpp"
 
 namespace wraithly {
@@ -73,6 +74,8 @@ private:
     // A picture rendered here and where it lands (none: nothing shows).
     struct DrawnImage {
         OverlayImage image;
+        // The pixels of the image that hold paint.
+        std::shared_ptr<const PaintedRows> painted;
         std::optional<ImagePlacement> placement;
     };
     struct DrawnAura {
