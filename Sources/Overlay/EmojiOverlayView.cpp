@@ -321,11 +321,31 @@ void EmojiOverlayView::paint(Changes changes) {
         checked = end;
     }
 
-    surface_.beginFrame(cleared);
-
-    // The aura at the bottom, then the cracks in order, each only where the
-    // frame cleared.
+    // The aura lies at the bottom: inside its square the cleared pixels take
+    // its picture directly, in one pass instead of a clear and a draw over
+    // it; elsewhere they are cleared.
     std::vector<PixelRect> clip;
+    const DrawnImage* aura = aura_ && aura_->drawn.placement && !aura_->drawn.image.image.isNull()
+                                 ? &aura_->drawn
+                                 : nullptr;
+    if (aura) {
+        std::vector<PixelRect> fills;
+        const PixelRect& square = aura->placement->bounds;
+        for (const PixelRect& r : cleared) {
+            if (const std::optional<PixelRect> part = r.intersection(square)) {
+                clip.push_back(*part);
+                for (const PixelRect& piece : subtract(r, square)) fills.push_back(piece);
+            } else {
+                fills.push_back(r);
+            }
+        }
+        surface_.beginFrame(fills);
+        if (!clip.empty()) surface_.replaceWithImage(aura->image, aura->placement->x, aura->placement->y, clip);
+    } else {
+        surface_.beginFrame(cleared);
+    }
+
+    // Then the cracks in order, each only where the frame cleared.
     auto drawInCleared = [&](const DrawnImage& drawn) {
         if (!drawn.placement) return;
         clip.clear();
@@ -334,7 +354,6 @@ void EmojiOverlayView::paint(Changes changes) {
         }
         if (!clip.empty()) surface_.drawImage(drawn.image, drawn.placement->x, drawn.placement->y, clip);
     };
-    if (aura_) drawInCleared(aura_->drawn);
     for (const DrawnCrack& crack : cracks_) drawInCleared(crack.drawn);
 
     for (std::size_t i = 0; i < drawn_.size(); ++i) {
