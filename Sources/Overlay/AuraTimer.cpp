@@ -19,6 +19,11 @@ void AuraTimer::setWanted(bool wanted) {
     }
 }
 
+void AuraTimer::restart() {
+    if (timerID_ != 0) killTimer(timerID_);
+    timerID_ = startTimer(intervalMilliseconds, Qt::PreciseTimer);
+}
+
 void AuraTimer::timerEvent(QTimerEvent* event) {
     if (event->timerId() != timerID_) {
         QObject::timerEvent(event);

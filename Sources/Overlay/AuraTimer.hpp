@@ -18,6 +18,9 @@ public:
     ~AuraTimer() override;
 
     void setWanted(bool wanted);
+    // Starts the timer, or starts its count of 33 ms again when it runs: the
+    // next tick comes a whole interval from now.
+    void restart();
     // Whether the timer exists now.
     bool isActive() const { return timerID_ != 0; }
 

@@ -53,11 +53,16 @@ std::optional<EmojiOverlayView::DrawnAura> EmojiOverlayView::placeAura(
     if (!aura_ || auraTime || aura_->radius != aura.radius) {
         // A new picture: the animation moved on, the radius changed, or the aura just appeared.
         const shieldAura::AuraTime time = auraTime.value_or(auraAnimation_.current());
+        // The last picture is let go first: the renderer then draws into its
+        // own image again rather than into a fresh copy of it each frame.
+        if (aura_) aura_->drawn.image.image = QImage();
         next.drawn.image = {auraKey, nextVersion_++,
                             auraRenderer_.render(aura.radius, time.t, time.animated, glyphs_.scale())};
+        next.drawn.painted = std::make_shared<const PaintedRows>(next.drawn.image.image);
         ++auraRenderCount_;
     } else {
         next.drawn.image = aura_->drawn.image;
+        next.drawn.painted = aura_->drawn.painted;
     }
     next.drawn.placement =
         placeCentredImage(aura.position, glyphs_.scale(), next.drawn.image.image.width(), width_, height_);
@@ -75,6 +80,7 @@ std::vector<EmojiOverlayView::DrawnCrack> EmojiOverlayView::placeCracks() {
         if (found != before.end() && found->second->progress == drawn.progress &&
             found->second->seed == drawn.seed) {
             drawn.drawn.image = found->second->drawn.image;
+            drawn.drawn.painted = found->second->drawn.painted;
         } else {
             // Rendered again only when its opening (or its look) changed.
             auto key = crackKeys_.find(crack.id);
@@ -82,6 +88,7 @@ std::vector<EmojiOverlayView::DrawnCrack> EmojiOverlayView::placeCracks() {
             if (!crackRenderer_) crackRenderer_ = std::make_unique<CrackRenderer>();
             drawn.drawn.image = {key->second, nextVersion_++,
                                  crackRenderer_->render(drawn.progress, drawn.seed, glyphs_.scale())};
+            drawn.drawn.painted = std::make_shared<const PaintedRows>(drawn.drawn.image.image);
         }
         if (!drawn.drawn.image.image.isNull()) {
             drawn.drawn.placement = placeCentredImage(crack.position, glyphs_.scale(),
@@ -114,31 +121,32 @@ EmojiOverlayView::Changes EmojiOverlayView::changedRects(const std::optional<Dra
     Changes changes;
     // A drawing that moved a little is cleared as one rectangle holding both
     // places: about the pixels of the two, each filled once.
-    auto clearBoth = [&changes](const PixelRect& old, const PixelRect& now, bool clearNow) {
+    auto clearBoth = [&changes](const PixelRect& old, const PixelRect& now) {
         const PixelRect both = old.united(now);
         if (both.area() <= old.area() + now.area()) {
             changes.cleared.push_back(both);
         } else {
             changes.cleared.push_back(old);
-            (clearNow ? changes.cleared : changes.drawn).push_back(now);
+            changes.drawn.push_back(now);
         }
     };
     // The aura and the cracks are drawn clipped to the cleared area, so both
-    // where they were and where they are now are cleared when they change.
-    auto clearImage = [&changes](const DrawnImage& drawn) {
-        if (drawn.placement) changes.cleared.push_back(drawn.placement->bounds);
+    // where they were and where they are now are cleared when they change:
+    // only the pixels they paint, gathered here and cleared in bands of rows
+    // at the end.
+    std::vector<PlacedRows> images;
+    auto clearImage = [&images](const DrawnImage& drawn) {
+        if (drawn.placement && drawn.painted) {
+            images.push_back(PlacedRows{drawn.painted.get(), drawn.placement->x, drawn.placement->y});
+        }
     };
     auto sameImage = [](const DrawnImage& a, const DrawnImage& b) {
         return a.placement == b.placement && (!a.placement || a.image.version == b.image.version);
     };
     auto clearChangedImage = [&](const DrawnImage& old, const DrawnImage& now) {
         if (sameImage(old, now)) return;
-        if (old.placement && now.placement) {
-            clearBoth(old.placement->bounds, now.placement->bounds, true);
-        } else {
-            clearImage(old);
-            clearImage(now);
-        }
+        clearImage(old);
+        clearImage(now);
     };
     if (aura_ && aura) {
         clearChangedImage(aura_->drawn, aura->drawn);
@@ -167,6 +175,7 @@ EmojiOverlayView::Changes EmojiOverlayView::changedRects(const std::optional<Dra
     for (std::size_t i = 0; i < cracks_.size(); ++i) {
         if (!crackKept[i] || !cracksInOrder) clearImage(cracks_[i].drawn);
     }
+    appendPaintedBands(images, width_, height_, changes.cleared);
 
     // Mostly the same creatures in the same order as before: paired by
     // position then, by identifier only otherwise.
@@ -203,7 +212,7 @@ EmojiOverlayView::Changes EmojiOverlayView::changedRects(const std::optional<Dra
         lastOldIndex = *oldIndex;
         if (old.placement != now.placement || old.glyph != now.glyph) {
             if (old.placement && now.placement) {
-                clearBoth(old.placement->bounds, now.placement->bounds, false);
+                clearBoth(old.placement->bounds, now.placement->bounds);
             } else {
                 add(old, true);
                 add(now, false);
@@ -256,7 +265,16 @@ void EmojiOverlayView::redraw() {
     const std::optional<shieldAura::AuraTime> auraTime =
         auraAnimation_.snapshot(now, shown, shown && model_.shieldAura()->isAnimated);
     if (needsRedraw_ || auraTime) update(auraTime, false);
-    auraTimer_.setWanted(auraAnimation_.wantsTimer(now));
+    // Each snapshot starts the timer's count again: while snapshots come at
+    // least 30 times a second, they carry the animation on in the frames they
+    // paint anyway, and the timer only fills longer gaps. A tick of its own
+    // between two snapshots would repaint the aura, and every creature over
+    // it, in a frame of its own.
+    if (auraAnimation_.wantsTimer(now)) {
+        auraTimer_.restart();
+    } else {
+        auraTimer_.setWanted(false);
+    }
 }
 
 void EmojiOverlayView::redrawAll() { update(std::nullopt, true); }
@@ -303,11 +321,31 @@ void EmojiOverlayView::paint(Changes changes) {
         checked = end;
     }
 
-    surface_.beginFrame(cleared);
-
-    // The aura at the bottom, then the cracks in order, each only where the
-    // frame cleared.
+    // The aura lies at the bottom: inside its square the cleared pixels take
+    // its picture directly, in one pass instead of a clear and a draw over
+    // it; elsewhere they are cleared.
     std::vector<PixelRect> clip;
+    const DrawnImage* aura = aura_ && aura_->drawn.placement && !aura_->drawn.image.image.isNull()
+                                 ? &aura_->drawn
+                                 : nullptr;
+    if (aura) {
+        std::vector<PixelRect> fills;
+        const PixelRect& square = aura->placement->bounds;
+        for (const PixelRect& r : cleared) {
+            if (const std::optional<PixelRect> part = r.intersection(square)) {
+                clip.push_back(*part);
+                for (const PixelRect& piece : subtract(r, square)) fills.push_back(piece);
+            } else {
+                fills.push_back(r);
+            }
+        }
+        surface_.beginFrame(fills);
+        if (!clip.empty()) surface_.replaceWithImage(aura->image, aura->placement->x, aura->placement->y, clip);
+    } else {
+        surface_.beginFrame(cleared);
+    }
+
+    // Then the cracks in order, each only where the frame cleared.
     auto drawInCleared = [&](const DrawnImage& drawn) {
         if (!drawn.placement) return;
         clip.clear();
@@ -316,7 +354,6 @@ void EmojiOverlayView::paint(Changes changes) {
         }
         if (!clip.empty()) surface_.drawImage(drawn.image, drawn.placement->x, drawn.placement->y, clip);
     };
-    if (aura_) drawInCleared(aura_->drawn);
     for (const DrawnCrack& crack : cracks_) drawInCleared(crack.drawn);
 
     for (std::size_t i = 0; i < drawn_.size(); ++i) {

@@ -15,6 +15,7 @@
 #include "Overlay/GlyphPlacement.hpp"
 #include "Overlay/ImagePlacement.hpp"
 #include "Overlay/OverlaySurface.hpp"
+#include "Overlay/PaintedRows.hpp"
 #include "Overlay/ShieldAuraRenderer.hpp"
 
 namespace wraithly {
@@ -29,8 +30,9 @@ double wallClockSeconds();
 // changed its picture. The aura and the cracks are rendered here into small
 // images, each again only when its picture changes: a crack when its opening
 // changes, the aura when its radius changes or its animation moves on. The
-// aura animates while snapshots keep arriving (each redraw() is one) and for
-// a moment after, on a 33 ms timer that exists only meanwhile. Main thread
+// aura animates while snapshots keep arriving (each redraw() is one), in the
+// frames they paint, and for a moment after, on a 33 ms timer that exists
+// only meanwhile and ticks only 33 ms after the last snapshot. Main thread
 // only.
 class EmojiOverlayView {
 public:
@@ -72,6 +74,8 @@ private:
     // A picture rendered here and where it lands (none: nothing shows).
     struct DrawnImage {
         OverlayImage image;
+        // The pixels of the image that hold paint.
+        std::shared_ptr<const PaintedRows> painted;
         std::optional<ImagePlacement> placement;
     };
     struct DrawnAura {

@@ -36,6 +36,14 @@ void ImageSurface::drawImage(const OverlayImage& image, int x, int y, const std:
     painter_->restore();
 }
 
+void ImageSurface::replaceWithImage(const OverlayImage& image, int x, int y, const std::vector<PixelRect>& clip) {
+    if (!painter_) return;
+    painter_->setCompositionMode(QPainter::CompositionMode_Source);
+    for (const PixelRect& r : clip) painter_->fillRect(QRect(r.x, r.y, r.width, r.height), Qt::transparent);
+    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    drawImage(image, x, y, clip);
+}
+
 void ImageSurface::drawGlyph(const Glyph& glyph, const GlyphPlacement& placement,
                              const std::vector<PixelRect>& clip) {
     if (!painter_) return;

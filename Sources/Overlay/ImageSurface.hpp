@@ -20,6 +20,7 @@ public:
 
     void beginFrame(const std::vector<PixelRect>& dirty) override;
     void drawImage(const OverlayImage& image, int x, int y, const std::vector<PixelRect>& clip) override;
+    void replaceWithImage(const OverlayImage& image, int x, int y, const std::vector<PixelRect>& clip) override;
     void drawGlyph(const Glyph& glyph, const GlyphPlacement& placement, const std::vector<PixelRect>& clip) override;
     void endFrame() override;
     void forgetImage(std::uint64_t) override {}

@@ -35,6 +35,11 @@ public:
     // Draws the image with its top-left corner at (x, y), only inside the
     // clip rectangles (which may overlap).
     virtual void drawImage(const OverlayImage& image, int x, int y, const std::vector<PixelRect>& clip) = 0;
+    // Puts the image, with its top-left corner at (x, y), in place of what
+    // the clip rectangles (which may overlap, and lie within the image) held:
+    // where the image is transparent they become transparent. The same as
+    // clearing them and drawing the image over them, in one pass.
+    virtual void replaceWithImage(const OverlayImage& image, int x, int y, const std::vector<PixelRect>& clip) = 0;
     // Draws the glyph with the placement's transform and opacity, only inside
     // the clip rectangles (which may overlap).
     virtual void drawGlyph(const Glyph& glyph, const GlyphPlacement& placement,

@@ -42,7 +42,7 @@ void ServerPicture::set(const QImage& image) {
         picture_ = xcb_generate_id(c);
         xcb_render_create_picture(c, picture_, pixmap_, context_.argb32Format(), 0, nullptr);
     }
-    putImage(c, pixmap_, gc_, image);
+    context_.putImage(pixmap_, gc_, image);
 }
 
 }  // namespace wraithly

@@ -43,7 +43,7 @@ xcb_visualid_t findArgbVisual(const xcb_screen_t* screen) {
 
 }  // namespace
 
-XRenderContext::XRenderContext(X11Connection& connection) : connection_(connection) {
+XRenderContext::XRenderContext(X11Connection& connection) : connection_(connection), sharedMemory_(connection) {
     xcb_connection_t* c = connection_.connection();
     if (!connection_.isOpen()) return;
     const xcb_query_extension_reply_t* render = xcb_get_extension_data(c, &xcb_render_id);
@@ -125,6 +125,10 @@ void putImage(xcb_connection_t* c, xcb_drawable_t drawable, xcb_gcontext_t gc, c
     }
 }
 
+void XRenderContext::putImage(xcb_drawable_t drawable, xcb_gcontext_t gc, const QImage& image) {
+    if (!sharedMemory_.put(drawable, gc, image)) wraithly::putImage(connection_.connection(), drawable, gc, image);
+}
+
 xcb_render_picture_t XRenderContext::upload(const QImage& image, std::string_view filter) {
     xcb_connection_t* c = connection_.connection();
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
@@ -132,7 +136,8 @@ xcb_render_picture_t XRenderContext::upload(const QImage& image, std::string_vie
                       static_cast<std::uint16_t>(image.height()));
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, pixmap, 0, nullptr);
-    putImage(c, pixmap, gc, image);
+    // Uploaded once each: the ordinary way, with no wait for the server.
+    wraithly::putImage(c, pixmap, gc, image);
     xcb_free_gc(c, gc);
 
     const xcb_render_picture_t picture = xcb_generate_id(c);

@@ -11,6 +11,7 @@
 
 #include "Overlay/GlyphCache.hpp"
 #include "Overlay/GlyphPlacement.hpp"
+#include "Overlay/SharedMemoryUpload.hpp"
 
 namespace wraithly {
 
@@ -45,6 +46,13 @@ public:
     // A solid mask of the opacity, in 255 steps; XCB_NONE for full opacity.
     xcb_render_picture_t opacityMask(double opacity);
 
+    // Writes a premultiplied ARGB image into a 32-bit drawable at (0, 0):
+    // through shared memory where the server offers it, else through the
+    // connection.
+    void putImage(xcb_drawable_t drawable, xcb_gcontext_t gc, const QImage& image);
+    // Whether images go through shared memory.
+    bool usesSharedMemory() const { return sharedMemory_.isUsable(); }
+
     // Makes the picture sample through the inverse of the transform, shifted
     // by (offsetX, offsetY) device pixels: composited with the source origin
     // equal to the destination origin, the glyph lands where the transform
@@ -67,6 +75,7 @@ private:
     // The transform each glyph picture holds now, so that an unchanged one is not sent again.
     std::map<xcb_render_picture_t, GlyphTransform> transforms_;
     std::map<xcb_render_picture_t, std::pair<double, double>> lastOffsets_;
+    SharedMemoryUpload sharedMemory_;
 };
 
 // The fixed-point value (16.16) of a number, saturated to the 32-bit range.

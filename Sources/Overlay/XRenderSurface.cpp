@@ -45,14 +45,20 @@ void XRenderSurface::beginFrame(const std::vector<PixelRect>& dirty) {
                                rectangles_.data());
 }
 
-void XRenderSurface::drawImage(const OverlayImage& image, int x, int y, const std::vector<PixelRect>& clip) {
-    if (image.image.isNull()) return;
+xcb_render_picture_t XRenderSurface::pictureOf(const OverlayImage& image) {
     KeptImage& kept = images_[image.key];
     if (!kept.picture) kept.picture = std::make_unique<ServerPicture>(context_);
     if (kept.version != image.version || !kept.picture->picture()) {
         kept.picture->set(image.image);
         kept.version = image.version;
     }
+    return kept.picture->picture();
+}
+
+void XRenderSurface::compositeImage(std::uint8_t op, const OverlayImage& image, int x, int y,
+                                    const std::vector<PixelRect>& clip) {
+    if (image.image.isNull()) return;
+    const xcb_render_picture_t picture = pictureOf(image);
     const PixelRect whole{x, y, image.image.width(), image.image.height()};
     // One clip rectangle holding the image's visible part needs no clip:
     // the composite covers only that part.
@@ -64,10 +70,19 @@ void XRenderSurface::drawImage(const OverlayImage& image, int x, int y, const st
     } else {
         setClip(clip);
     }
-    xcb_render_composite(context_.connection().connection(), XCB_RENDER_PICT_OP_OVER, kept.picture->picture(),
-                         XCB_NONE, target_, static_cast<std::int16_t>(area.x - x), static_cast<std::int16_t>(area.y - y),
-                         0, 0, static_cast<std::int16_t>(area.x), static_cast<std::int16_t>(area.y),
+    xcb_render_composite(context_.connection().connection(), op, picture, XCB_NONE, target_,
+                         static_cast<std::int16_t>(area.x - x), static_cast<std::int16_t>(area.y - y), 0, 0,
+                         static_cast<std::int16_t>(area.x), static_cast<std::int16_t>(area.y),
                          static_cast<std::uint16_t>(area.width), static_cast<std::uint16_t>(area.height));
+}
+
+void XRenderSurface::drawImage(const OverlayImage& image, int x, int y, const std::vector<PixelRect>& clip) {
+    compositeImage(XCB_RENDER_PICT_OP_OVER, image, x, y, clip);
+}
+
+void XRenderSurface::replaceWithImage(const OverlayImage& image, int x, int y, const std::vector<PixelRect>& clip) {
+    // The source is transparent beyond the image, and the clip lies within it.
+    compositeImage(XCB_RENDER_PICT_OP_SRC, image, x, y, clip);
 }
 
 void XRenderSurface::forgetImage(std::uint64_t key) { images_.erase(key); }

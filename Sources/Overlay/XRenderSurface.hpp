@@ -25,12 +25,16 @@ public:
 
     void beginFrame(const std::vector<PixelRect>& dirty) override;
     void drawImage(const OverlayImage& image, int x, int y, const std::vector<PixelRect>& clip) override;
+    void replaceWithImage(const OverlayImage& image, int x, int y, const std::vector<PixelRect>& clip) override;
     void drawGlyph(const Glyph& glyph, const GlyphPlacement& placement, const std::vector<PixelRect>& clip) override;
     void endFrame() override;
     void forgetImage(std::uint64_t key) override;
 
 private:
     void setClip(const std::vector<PixelRect>& rects);
+    // The image's picture on the server, uploaded when its version is new.
+    xcb_render_picture_t pictureOf(const OverlayImage& image);
+    void compositeImage(std::uint8_t op, const OverlayImage& image, int x, int y, const std::vector<PixelRect>& clip);
     void clearClip();
 
     struct KeptImage {

@@ -201,6 +201,7 @@ public:
     int glyphs = 0;
     void beginFrame(const std::vector<PixelRect>&) override { ++frames; }
     void drawImage(const OverlayImage&, int, int, const std::vector<PixelRect>&) override {}
+    void replaceWithImage(const OverlayImage&, int, int, const std::vector<PixelRect>&) override {}
     void drawGlyph(const Glyph&, const GlyphPlacement&, const std::vector<PixelRect>&) override { ++glyphs; }
     void endFrame() override {}
     void forgetImage(std::uint64_t) override {}

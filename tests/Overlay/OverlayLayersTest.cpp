@@ -233,6 +233,9 @@ TEST_F(OverlayLayers, CrackIsRenderedAgainOnlyWhenItsOpeningChanges) {
             if (added || it->second != image.version) ++uploads;
             it->second = image.version;
         }
+        void replaceWithImage(const OverlayImage& image, int x, int y, const std::vector<PixelRect>& clip) override {
+            drawImage(image, x, y, clip);
+        }
         void drawGlyph(const Glyph&, const GlyphPlacement&, const std::vector<PixelRect>&) override {}
         void endFrame() override {}
         void forgetImage(std::uint64_t key) override { forgotten.push_back(key); }

@@ -171,6 +171,8 @@ TEST_F(OverlayOnOneMonitor, ShieldAuraStopsRepaintingWhenSnapshotsStopAndStaysVi
 TEST_F(OverlayOnOneMonitor, StillAuraUnderReducedMotionIsPaintedOnceAndKeepsNoTimer) {
     controller->start();
     controller->render(shieldAt(global(600, 600), 0, true));
+    // The new window's exposure repaints it once, whenever it comes.
+    runEventLoop(200ms);
     const int painted = controller->paintCount();
     for (int frame = 1; frame < 20; ++frame) {
         controller->render(shieldAt(global(600, 600), frame / 60.0, true));
