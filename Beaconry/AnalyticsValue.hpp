@@ -15,7 +15,9 @@ class AnalyticsValue {
 public:
     enum class Kind { string, number, boolean };
 
-    static AnalyticsValue string(QString value) { return AnalyticsValue(Storage(std::in_place_index<0>, std::move(value))); }
+    static AnalyticsValue string(QString value) {
+        return AnalyticsValue(Storage(std::in_place_index<0>, std::move(value)));
+    }
     static AnalyticsValue number(double value) { return AnalyticsValue(Storage(std::in_place_index<1>, value)); }
     static AnalyticsValue boolean(bool value) { return AnalyticsValue(Storage(std::in_place_index<2>, value)); }
 

@@ -159,8 +159,9 @@ void Beaconry::track(const QString& name, const AnalyticsDictionary& payload) {
 void Beaconry::trackPageView(const QString& path) {
     const QString normalized = normalizedPagePath(path);
     if (!normalized.startsWith(QLatin1Char('/')) || characterCount(normalized) > maxPagePathLength) return;
-    track(QStringLiteral("page_view"), {{QStringLiteral("path"), AnalyticsValue::string(normalized)},
-                                        {QStringLiteral("source"), AnalyticsValue::string(QStringLiteral("Internal"))}});
+    track(QStringLiteral("page_view"),
+          {{QStringLiteral("path"), AnalyticsValue::string(normalized)},
+           {QStringLiteral("source"), AnalyticsValue::string(QStringLiteral("Internal"))}});
 }
 
 void Beaconry::flush(std::function<void()> completion) { runFlush(false, std::move(completion)); }
@@ -222,7 +223,8 @@ void Beaconry::completeSend(std::vector<Event> batch, std::uint64_t generation, 
     } else {
         ++failures_;
         if (collectionEnabled_ && failures_ <= maxConsecutiveFailures && generation == generation_) {
-            events_.insert(events_.begin(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+            events_.insert(events_.begin(), std::make_move_iterator(batch.begin()),
+                           std::make_move_iterator(batch.end()));
             if (events_.size() > maxQueuedEvents) events_.resize(maxQueuedEvents);
         } else {
             failures_ = 0;

@@ -12,11 +12,10 @@ std::unique_ptr<LifecycleObserver> LifecycleObserver::install(LifecycleNotificat
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || !app->inherits("QGuiApplication")) return nullptr;
     std::unique_ptr<LifecycleObserver> observer(new LifecycleObserver(notification, std::move(handler)));
-    const bool connected =
-        notification == LifecycleNotification::willTerminate
-            ? QObject::connect(app, SIGNAL(aboutToQuit()), observer.get(), SLOT(aboutToQuit()))
-            : QObject::connect(app, SIGNAL(applicationStateChanged(Qt::ApplicationState)), observer.get(),
-                               SLOT(applicationStateChanged(Qt::ApplicationState)));
+    const bool connected = notification == LifecycleNotification::willTerminate
+                               ? QObject::connect(app, SIGNAL(aboutToQuit()), observer.get(), SLOT(aboutToQuit()))
+                               : QObject::connect(app, SIGNAL(applicationStateChanged(Qt::ApplicationState)),
+                                                  observer.get(), SLOT(applicationStateChanged(Qt::ApplicationState)));
     if (!connected) return nullptr;
     return observer;
 }

@@ -172,8 +172,9 @@ AnalyticsDictionary sampleContext(const std::optional<QString>& appVersion, cons
         context.emplace(QStringLiteral("appVersion"), text(*combined));
     }
 
-    context.emplace(QStringLiteral("bundleIdentifier"),
-                    text(MainBundle::infoString(QStringLiteral("CFBundleIdentifier")).value_or(QStringLiteral("Unknown"))));
+    context.emplace(
+        QStringLiteral("bundleIdentifier"),
+        text(MainBundle::infoString(QStringLiteral("CFBundleIdentifier")).value_or(QStringLiteral("Unknown"))));
     context.emplace(QStringLiteral("appBuild"), text(build.value_or(QStringLiteral("Unknown"))));
 
     const QLocale locale = QLocale::system();

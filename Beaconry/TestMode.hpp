@@ -4,9 +4,9 @@ namespace beaconry {
 
 // How the test flag of every event is decided.
 enum class TestMode {
-    automatic,  // true when the running build looks like a test build
-    test,       // always true
-    production, // always false
+    automatic,   // true when the running build looks like a test build
+    test,        // always true
+    production,  // always false
 };
 
 // Resolves the flag once. For `automatic`: true when the information-property-

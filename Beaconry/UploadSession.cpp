@@ -59,7 +59,8 @@ UploadSession::SendID UploadSession::send(const QUrl& url, const QByteArray& bod
     deadline->start(configuration_.requestTimeout);
 
     QObject::connect(reply, &QNetworkReply::metaDataChanged, context_.get(), [this, id] { headersArrived(id); });
-    QObject::connect(reply, &QNetworkReply::readyRead, context_.get(), [reply] { reply->skip(reply->bytesAvailable()); });
+    QObject::connect(reply, &QNetworkReply::readyRead, context_.get(),
+                     [reply] { reply->skip(reply->bytesAvailable()); });
     QObject::connect(reply, &QNetworkReply::finished, context_.get(), [this, id] { finished(id); });
     return id;
 }

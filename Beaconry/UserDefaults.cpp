@@ -6,7 +6,6 @@
 
 namespace beaconry {
 
-
 namespace {
 
 QString& standardFilePathOverride() {
@@ -28,9 +27,7 @@ QString SettingsUserDefaults::standardFilePath() {
     return configHome + QLatin1Char('/') + folder + QLatin1Char('/') + application + QStringLiteral(".conf");
 }
 
-QString SettingsUserDefaults::filePath() const {
-    return filePath_.isEmpty() ? standardFilePath() : filePath_;
-}
+QString SettingsUserDefaults::filePath() const { return filePath_.isEmpty() ? standardFilePath() : filePath_; }
 
 std::optional<QString> SettingsUserDefaults::stringForKey(const QString& key) const {
     const QSettings settings(filePath(), QSettings::IniFormat);

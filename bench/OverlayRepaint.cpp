@@ -21,8 +21,8 @@ using namespace wraithly;
 namespace {
 
 constexpr int creatures = 64;
-constexpr const char* emoji[] = {"🎃", "👻", "🦇", "🕷️", "💀", "🧟", "🧛", "🕸️",
-                                 "🐈‍⬛", "🦉", "🧙", "🪦", "⚰️", "🌕", "🍬", "🔮"};
+constexpr const char* emoji[] = {"🎃",          "👻",    "🦇", "🕷️", "💀",      "🧟", "🧛", "🕸️",
+                                 "🐈‍⬛", "🦉", "🧙", "🪦",    "⚰️", "🌕",    "🍬",    "🔮"};
 
 QGuiApplication& application() {
     static int argc = 1;

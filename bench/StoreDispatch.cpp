@@ -20,10 +20,13 @@ enum class CancelID { timer };
 
 void BM_StoreSendNoEffect(benchmark::State& state) {
     RunLoop loop;
-    Store<int, Action> store(0, [](int& count, const Action&) {
-        ++count;
-        return Effect<Action>::none();
-    }, loop);
+    Store<int, Action> store(
+        0,
+        [](int& count, const Action&) {
+            ++count;
+            return Effect<Action>::none();
+        },
+        loop);
     for (auto _ : state) store.send(Tick{});
     benchmark::DoNotOptimize(store.state());
 }
@@ -32,11 +35,14 @@ BENCHMARK(BM_StoreSendNoEffect);
 void BM_StoreSendCancellableEffect(benchmark::State& state) {
     RunLoop loop;
     auto clock = std::make_shared<TestClock>(loop);
-    Store<int, Action> store(0, [clock](int& count, const Action&) {
-        ++count;
-        return Effect<Action>::run([clock](Send<Action>) -> Task<void> { co_await clock->sleepFor(1s); })
-            .cancellable(CancelID::timer);
-    }, loop);
+    Store<int, Action> store(
+        0,
+        [clock](int& count, const Action&) {
+            ++count;
+            return Effect<Action>::run([clock](Send<Action>) -> Task<void> { co_await clock->sleepFor(1s); })
+                .cancellable(CancelID::timer);
+        },
+        loop);
     for (auto _ : state) {
         store.send(Restart{});
         loop.runUntilIdle();  // the replaced effect ends here
@@ -49,13 +55,16 @@ BENCHMARK(BM_StoreSendCancellableEffect);
 void BM_StoreSendRunEffect(benchmark::State& state) {
     RunLoop loop;
     int rendered = 0;
-    Store<int, Action> store(0, [&rendered](int& count, const Action&) {
-        ++count;
-        return Effect<Action>::run([&rendered](Send<Action>) -> Task<void> {
-            ++rendered;
-            co_return;
-        });
-    }, loop);
+    Store<int, Action> store(
+        0,
+        [&rendered](int& count, const Action&) {
+            ++count;
+            return Effect<Action>::run([&rendered](Send<Action>) -> Task<void> {
+                ++rendered;
+                co_return;
+            });
+        },
+        loop);
     for (auto _ : state) store.send(Tick{});
     benchmark::DoNotOptimize(rendered);
 }

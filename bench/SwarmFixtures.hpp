@@ -24,8 +24,8 @@ inline Pest::SpawnSpec specNumber(int n) {
     return Pest::SpawnSpec{
         .angularVelocity = 240 * (2 * u - 1),
         .emoji = "\xF0\x9F\x8E\x83",
-        .entranceRandomness = {.anchorX = u, .anchorY = v, .crackSeed = static_cast<std::uint64_t>(n),
-                               .edge = v, .mode = u},
+        .entranceRandomness =
+            {.anchorX = u, .anchorY = v, .crackSeed = static_cast<std::uint64_t>(n), .edge = v, .mode = u},
         .fallHorizontalVelocity = 80 * (2 * v - 1),
         .followRate = 6 + 6 * u,
         .id = idNumber(n),

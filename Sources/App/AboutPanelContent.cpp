@@ -14,9 +14,7 @@ QString textOr(const QVariantMap& information, const char* key, const QString& f
 
 }  // namespace
 
-QString AboutPanelContent::builtInCopyright() {
-    return QStringLiteral("Copyright © 2025 The Wraithly Makers.");
-}
+QString AboutPanelContent::builtInCopyright() { return QStringLiteral("Copyright © 2025 The Wraithly Makers."); }
 
 AboutPanelContent AboutPanelContent::fromInformation(const QVariantMap& information) {
     AboutPanelContent content;

@@ -4,8 +4,8 @@
 
 #include "App/IconView.hpp"
 #include "App/Localized.hpp"
-#include "App/PanelLabel.hpp"
 #include "App/Palette.hpp"
+#include "App/PanelLabel.hpp"
 
 namespace wraithly {
 
@@ -24,8 +24,8 @@ AboutPanelView::AboutPanelView(QImage applicationIcon, AboutPanelContent content
     name->setAlignment(Qt::AlignHCenter);
     column->addWidget(name);
 
-    auto* version = makePanelLabel(content_.versionLine(), TextStyle::body, withOpacity(Palette::ghostWhite(), 0.82),
-                                   false, this);
+    auto* version =
+        makePanelLabel(content_.versionLine(), TextStyle::body, withOpacity(Palette::ghostWhite(), 0.82), false, this);
     version->setAlignment(Qt::AlignHCenter);
     column->addWidget(version);
 
@@ -35,8 +35,8 @@ AboutPanelView::AboutPanelView(QImage applicationIcon, AboutPanelContent content
     support->setObjectName(QStringLiteral("wraithly.about.support"));
     support->setTextFormat(Qt::RichText);
     support->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%3</a>")
-                         .arg(content_.supportURL.toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                              Palette::green().name(), QStringLiteral("Support Wraithly…").toHtmlEscaped()));
+                         .arg(content_.supportURL.toString(QUrl::FullyEncoded).toHtmlEscaped(), Palette::green().name(),
+                              QStringLiteral("Support Wraithly…").toHtmlEscaped()));
     support->setFont(textStyleFont(TextStyle::body));
     support->setOpenExternalLinks(true);
     // Reached by the mouse only: the link never takes the focus, so Return
@@ -45,8 +45,8 @@ AboutPanelView::AboutPanelView(QImage applicationIcon, AboutPanelContent content
     support->setAlignment(Qt::AlignHCenter);
     column->addWidget(support);
 
-    auto* copyright = makePanelLabel(content_.copyright, TextStyle::callout, withOpacity(Palette::ghostWhite(), 0.68),
-                                     false, this);
+    auto* copyright =
+        makePanelLabel(content_.copyright, TextStyle::callout, withOpacity(Palette::ghostWhite(), 0.68), false, this);
     copyright->setAlignment(Qt::AlignHCenter);
     copyright->setContentsMargins(0, 4, 0, 0);
     column->addWidget(copyright);

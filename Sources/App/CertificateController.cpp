@@ -36,9 +36,15 @@ void CertificateController::present(const ChallengeResult& result) {
     }
 
     CertificateWindow::Actions actions{
-        .onDone = [this] { if (window_) window_->close(); },
+        .onDone =
+            [this] {
+                if (window_) window_->close();
+            },
         .onError = [this](const QString& description) { showUnavailableAlert(description); },
-        .onSupport = [this] { if (openSupport) openSupport(); },
+        .onSupport =
+            [this] {
+                if (openSupport) openSupport();
+            },
     };
     auto made = CertificateWindow::make(std::get<QByteArray>(rendered), result, std::move(actions));
     if (const auto* error = std::get_if<CertificateWindow::PresentationError>(&made)) {

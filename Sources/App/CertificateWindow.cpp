@@ -83,8 +83,7 @@ QString suggestedCertificateFileName(const ChallengeResult& result, const QTimeZ
 
 QString CertificateWindow::description(PresentationError error) {
     switch (error) {
-        case PresentationError::invalidPNG:
-            return QStringLiteral("The certificate image could not be read.");
+    case PresentationError::invalidPNG: return QStringLiteral("The certificate image could not be read.");
     }
     return {};
 }
@@ -92,8 +91,7 @@ QString CertificateWindow::description(PresentationError error) {
 CertificateWindow::Made CertificateWindow::make(QByteArray png, ChallengeResult result, Actions actions) {
     const QImage image = QImage::fromData(png, "PNG");
     if (image.isNull()) return PresentationError::invalidPNG;
-    return std::unique_ptr<CertificateWindow>(
-        new CertificateWindow(std::move(png), image, result, std::move(actions)));
+    return std::unique_ptr<CertificateWindow>(new CertificateWindow(std::move(png), image, result, std::move(actions)));
 }
 
 CertificateWindow::CertificateWindow(QByteArray png, const QImage& image, ChallengeResult result, Actions actions)
@@ -111,8 +109,8 @@ CertificateWindow::CertificateWindow(QByteArray png, const QImage& image, Challe
     preview->setObjectName(QStringLiteral("wraithly.certificate.preview"));
     preview->setFixedSize(previewSide, previewSide);
     const qreal ratio = devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(image.scaled(QSize(previewSide, previewSide) * ratio, Qt::KeepAspectRatio,
-                                                     Qt::SmoothTransformation));
+    QPixmap pixmap = QPixmap::fromImage(
+        image.scaled(QSize(previewSide, previewSide) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(ratio);
     preview->setPixmap(pixmap);
     preview->setAlignment(Qt::AlignCenter);
@@ -206,10 +204,10 @@ void CertificateWindow::saveChosen(QString path) {
         writeCertificate(path);
         return;
     }
-    auto* question = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                     localized("\u201C%1\u201D already exists. Do you want to replace it?")
-                                         .arg(QFileInfo(path).fileName()),
-                                     QMessageBox::NoButton, this);
+    auto* question = new QMessageBox(
+        QMessageBox::Warning, windowTitle(),
+        localized("\u201C%1\u201D already exists. Do you want to replace it?").arg(QFileInfo(path).fileName()),
+        QMessageBox::NoButton, this);
     QPushButton* replace = question->addButton(localized("Replace"), QMessageBox::DestructiveRole);
     replace->setObjectName(QStringLiteral("wraithly.certificate.replace"));
     QPushButton* cancel = question->addButton(localized("Cancel"), QMessageBox::RejectRole);

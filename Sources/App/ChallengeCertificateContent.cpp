@@ -40,8 +40,7 @@ QString certificateDurationText(double seconds) {
         std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(hours),
                       static_cast<long long>(minutes), static_cast<long long>(rest));
     } else {
-        std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(minutes),
-                      static_cast<long long>(rest));
+        std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(minutes), static_cast<long long>(rest));
     }
     return QString::fromLatin1(text);
 }

@@ -14,10 +14,8 @@ namespace wraithly::ChallengeCertificateRenderer {
 
 QString description(RenderingError error) {
     switch (error) {
-        case RenderingError::imageCreationFailed:
-            return QStringLiteral("The certificate image could not be created.");
-        case RenderingError::pngEncodingFailed:
-            return QStringLiteral("The certificate image could not be encoded as PNG.");
+    case RenderingError::imageCreationFailed: return QStringLiteral("The certificate image could not be created.");
+    case RenderingError::pngEncodingFailed: return QStringLiteral("The certificate image could not be encoded as PNG.");
     }
     return {};
 }

@@ -231,15 +231,15 @@ void ChallengeCertificateView::paintText(QPainter& painter) const {
     auto columnHeight = [](const TextItem& label, const TextItem& value, double width) {
         return label.size(width).height() + 12 + value.size(width).height();
     };
-    const double statHeight = std::max(columnHeight(elapsedLabel, elapsedValue, elapsedWidth),
-                                       columnHeight(peakLabel, peakValue, peakWidth));
+    const double statHeight =
+        std::max(columnHeight(elapsedLabel, elapsedValue, elapsedWidth), columnHeight(peakLabel, peakValue, peakWidth));
     const double completedHeight = completedLabel.size().height() + 10 + completedValue.size().height();
 
     // Heights of the eight items, top to bottom, with the 18-point top
     // padding of the last two.
     const std::vector<double> heights{
-        ghostLineHeight,          title.size().height(),  score.size().height(), points.size().height(), 2,
-        statHeight, 18 + completedHeight, 18 + motto.size().height(),
+        ghostLineHeight, title.size().height(), score.size().height(),      points.size().height(), 2,
+        statHeight,      18 + completedHeight,  18 + motto.size().height(),
     };
     double total = columnSpacing * static_cast<double>(heights.size() - 1);
     for (double h : heights) total += h;
@@ -256,8 +256,8 @@ void ChallengeCertificateView::paintText(QPainter& painter) const {
         const double itemTop = next(0);
         const QImage layer = ghostLayer(shadowMargin(32));
         const QRect covered = coveredRect(layer);
-        const QPointF coveredCentre = covered.isNull() ? QPointF(layer.width() / 2.0, layer.height() / 2.0)
-                                                       : QRectF(covered).center();
+        const QPointF coveredCentre =
+            covered.isNull() ? QPointF(layer.width() / 2.0, layer.height() / 2.0) : QRectF(covered).center();
         const QPointF origin(std::round(centreX - coveredCentre.x()),
                              std::round(itemTop + ghostLineHeight / 2 - coveredCentre.y()));
         drawShadow(painter, layer, origin, withOpacity(Palette::orange(), 0.8), 32);

@@ -10,8 +10,8 @@
 #include "App/HowToPlayStep.hpp"
 #include "App/IconView.hpp"
 #include "App/Localized.hpp"
-#include "App/PanelLabel.hpp"
 #include "App/Palette.hpp"
+#include "App/PanelLabel.hpp"
 
 namespace wraithly {
 namespace {
@@ -42,10 +42,10 @@ QLayout* makeHeader(QWidget* parent) {
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(5);
-    titles->addWidget(
-        makePanelLabel(QStringLiteral("Welcome to Wraithly"), TextStyle::largeTitle, Palette::ghostWhite(), true, parent));
-    titles->addWidget(
-        makePanelLabel(QStringLiteral("Your pointer has been cursed."), TextStyle::title3, Palette::green(), false, parent));
+    titles->addWidget(makePanelLabel(QStringLiteral("Welcome to Wraithly"), TextStyle::largeTitle,
+                                     Palette::ghostWhite(), true, parent));
+    titles->addWidget(makePanelLabel(QStringLiteral("Your pointer has been cursed."), TextStyle::title3,
+                                     Palette::green(), false, parent));
     header->addLayout(titles, 1);
     header->setAlignment(titles, Qt::AlignVCenter);
     return header;

@@ -22,7 +22,8 @@ Task<bool> openURL(Scheduler* scheduler, URL url) {
 
 Task<void> quit(Scheduler* scheduler) {
     co_await MainThreadHop(*scheduler);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }
 
 Task<void> showAbout(Scheduler* scheduler) {

@@ -50,10 +50,9 @@ int heightAtWidth(QWidget* widget, int width) {
 
 }  // namespace
 
-std::unique_ptr<QDialog> makePanelWindow(QWidget* view, const QString& title, const QString& identifier,
-                                         int width) {
-    auto panel = std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                        Qt::WindowCloseButtonHint);
+std::unique_ptr<QDialog> makePanelWindow(QWidget* view, const QString& title, const QString& identifier, int width) {
+    auto panel = std::make_unique<QDialog>(
+        nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     panel->setObjectName(identifier);
     panel->setWindowTitle(title);
     panel->setPalette(darkPalette());
@@ -91,4 +90,3 @@ void bringPanelForward(QWidget* panel) {
 }
 
 }  // namespace wraithly
-

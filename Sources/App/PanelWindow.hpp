@@ -12,8 +12,7 @@ namespace wraithly {
 // view filling it, a fixed width and the height the view needs at that
 // width, centred on the primary screen. The panel is not shown yet and is
 // kept (not deleted) when closed.
-std::unique_ptr<QDialog> makePanelWindow(QWidget* view, const QString& title, const QString& identifier,
-                                         int width);
+std::unique_ptr<QDialog> makePanelWindow(QWidget* view, const QString& title, const QString& identifier, int width);
 
 // Shows a panel and brings it to the front, then, once the event loop has
 // finished the work in hand, activates it when it still exists.

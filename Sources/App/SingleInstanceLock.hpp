@@ -12,9 +12,9 @@ namespace wraithly {
 class SingleInstanceLock {
 public:
     enum class Outcome {
-        acquired,        // this process is the one instance
-        heldByAnother,   // another process holds the lock
-        unavailable,     // the lock file cannot be opened: run without the guarantee
+        acquired,       // this process is the one instance
+        heldByAnother,  // another process holds the lock
+        unavailable,    // the lock file cannot be opened: run without the guarantee
     };
 
     // $XDG_RUNTIME_DIR/wraithly.lock, or wraithly-<uid>.lock in the temporary

@@ -118,8 +118,9 @@ void StatusItemController::checkTrayAfterGracePeriod() {
     notice.setWindowTitle(QStringLiteral("Wraithly"));
     notice.setIcon(QMessageBox::Information);
     notice.setText(QStringLiteral("No system tray was found, so the Wraithly menu cannot be shown."));
-    notice.setInformativeText(QStringLiteral("The haunting goes on. If a tray appears later, the icon shows up "
-                                             "there by itself."));
+    notice.setInformativeText(
+        QStringLiteral("The haunting goes on. If a tray appears later, the icon shows up "
+                       "there by itself."));
     QPushButton* quit = notice.addButton(QStringLiteral("Quit Wraithly"), QMessageBox::DestructiveRole);
     QPushButton* keep = notice.addButton(QStringLiteral("Keep Running"), QMessageBox::AcceptRole);
     notice.setDefaultButton(keep);

@@ -19,9 +19,7 @@ Action toAction(const Command::CheckForUpdatesButtonTapped&) { return Action::Ch
 Action toAction(const Command::DebugAddItemButtonTapped&) { return Action::DebugAddItemButtonTapped{}; }
 Action toAction(const Command::HowToPlayButtonTapped&) { return Action::HowToPlayButtonTapped{}; }
 Action toAction(const Command::QuitButtonTapped&) { return Action::QuitButtonTapped{}; }
-Action toAction(const Command::ShowLastCertificateButtonTapped&) {
-    return Action::ShowLastCertificateButtonTapped{};
-}
+Action toAction(const Command::ShowLastCertificateButtonTapped&) { return Action::ShowLastCertificateButtonTapped{}; }
 Action toAction(const Command::StopChallengeButtonTapped&) { return Action::StopChallengeButtonTapped{}; }
 Action toAction(const Command::SupportButtonTapped&) { return Action::SupportButtonTapped{}; }
 

@@ -49,10 +49,10 @@ struct SupportButtonTapped {
     bool operator==(const SupportButtonTapped&) const = default;
 };
 
-using Base = std::variant<DebugAddPowerUpButtonTapped, FrequencySelected, PowerUpButtonTapped, AboutButtonTapped,
-                          CheckForUpdatesButtonTapped, DebugAddItemButtonTapped, HowToPlayButtonTapped,
-                          QuitButtonTapped, ShowLastCertificateButtonTapped, StopChallengeButtonTapped,
-                          SupportButtonTapped>;
+using Base =
+    std::variant<DebugAddPowerUpButtonTapped, FrequencySelected, PowerUpButtonTapped, AboutButtonTapped,
+                 CheckForUpdatesButtonTapped, DebugAddItemButtonTapped, HowToPlayButtonTapped, QuitButtonTapped,
+                 ShowLastCertificateButtonTapped, StopChallengeButtonTapped, SupportButtonTapped>;
 
 }  // namespace status_menu_command
 

@@ -48,8 +48,8 @@ const std::vector<StatusMenuContent::PowerUpItem>& StatusMenuContent::powerUpIte
         std::vector<PowerUpItem> list;
         for (PowerUp powerUp : allPowerUps) {
             const PowerUpLook look = powerUpLook(powerUp);
-            list.push_back(PowerUpItem{"wraithly.powerUp." + std::string(rawValue(powerUp)), powerUp,
-                                       look.systemImage, look.title});
+            list.push_back(PowerUpItem{"wraithly.powerUp." + std::string(rawValue(powerUp)), powerUp, look.systemImage,
+                                       look.title});
         }
         return list;
     }();

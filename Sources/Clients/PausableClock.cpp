@@ -70,8 +70,7 @@ Task<void> PausableClock::waitWhilePaused() {
     }
     if (!registered) handle.finish();
     try {
-        while (co_await stream.next()) {
-        }
+        while (co_await stream.next()) {}
     } catch (const CancellationError&) {
         // The caller's cancellation test reports it.
     }

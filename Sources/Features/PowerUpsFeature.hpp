@@ -99,10 +99,14 @@ public:
         // The member `F` names, const when `self` is.
         template <Field F, class Self>
         static auto& field(Self& self) {
-            if constexpr (F == Field::activePowerUps) return self.activePowerUps;
-            else if constexpr (F == Field::availablePowerUps) return self.availablePowerUps;
-            else if constexpr (F == Field::frequency) return self.frequency;
-            else static_assert(F != F, "every field needs its member here");
+            if constexpr (F == Field::activePowerUps)
+                return self.activePowerUps;
+            else if constexpr (F == Field::availablePowerUps)
+                return self.availablePowerUps;
+            else if constexpr (F == Field::frequency)
+                return self.frequency;
+            else
+                static_assert(F != F, "every field needs its member here");
         }
 
         bool operator==(const State&) const = default;

@@ -17,8 +17,7 @@ using E = Effect<Action>;
 }  // namespace
 
 WraithlyFeature::WraithlyFeature(Dependencies dependencies)
-    : dependencies_(std::make_shared<const Dependencies>(std::move(dependencies))),
-      powerUpsFeature_(dependencies_) {}
+    : dependencies_(std::make_shared<const Dependencies>(std::move(dependencies))), powerUpsFeature_(dependencies_) {}
 
 std::function<Effect<Action>(State&, const Action&)> WraithlyFeature::reducer() const {
     return [feature = *this](State& state, const Action& action) { return feature.reduce(state, action); };
@@ -59,9 +58,8 @@ std::optional<Effect<Action>> WraithlyFeature::pointerGuard(const State& state, 
 }
 
 Effect<Action> WraithlyFeature::presentCertificate(const ChallengeResult& result) const {
-    return E::run([present = dependencies_->certificateClient.present, result](Send<Action>) {
-        return present(result);
-    });
+    return E::run(
+        [present = dependencies_->certificateClient.present, result](Send<Action>) { return present(result); });
 }
 
 Effect<Action> WraithlyFeature::handle(State& state, const Action::FrameTick& tick) const {
@@ -124,9 +122,8 @@ Effect<Action> WraithlyFeature::handle(State& state, const Action::SpawnPrepared
             effects.push_back(dayBoundaryTimerEffect());
         } else {
             const std::int64_t count = std::clamp<std::int64_t>(activeCount, 0, peakLimit);
-            state.mutate<Field::challenge>([&](ChallengeState& c) {
-                c.active->peakEmojiCount = std::max(c.active->peakEmojiCount, count);
-            });
+            state.mutate<Field::challenge>(
+                [&](ChallengeState& c) { c.active->peakEmojiCount = std::max(c.active->peakEmojiCount, count); });
         }
     }
 
@@ -325,9 +322,8 @@ Task<void> openSupportPage(std::function<Task<bool>(URL)> openURL) {
 }  // namespace
 
 Effect<Action> WraithlyFeature::handle(State&, const Action::SupportButtonTapped&) const {
-    return E::run([openURL = dependencies_->applicationClient.openURL](Send<Action>) {
-        return openSupportPage(openURL);
-    });
+    return E::run(
+        [openURL = dependencies_->applicationClient.openURL](Send<Action>) { return openSupportPage(openURL); });
 }
 
 }  // namespace wraithly

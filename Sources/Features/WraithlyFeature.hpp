@@ -116,12 +116,12 @@ struct SystemTimeChanged {
     static constexpr std::string_view name = "systemTimeChanged";
 };
 
-using Cases = ActionCases<AboutButtonTapped, AppDidLaunch, AppWillTerminate, ChallengeMinuteElapsed,
-                          CheckForUpdatesButtonTapped, CursorActivityDetected, CursorVisibilityChanged,
-                          DayBoundaryTimerElapsed, DebugAddItemButtonTapped, FrameTick, FrequencySelected,
-                          HowToPlayButtonTapped, InactivityTimerElapsed, PowerUps, QuitButtonTapped,
-                          ShowLastCertificateButtonTapped, SpawnPrepared, SpawnTimerElapsed,
-                          StopChallengeButtonTapped, SupportButtonTapped, SystemTimeChanged>;
+using Cases =
+    ActionCases<AboutButtonTapped, AppDidLaunch, AppWillTerminate, ChallengeMinuteElapsed, CheckForUpdatesButtonTapped,
+                CursorActivityDetected, CursorVisibilityChanged, DayBoundaryTimerElapsed, DebugAddItemButtonTapped,
+                FrameTick, FrequencySelected, HowToPlayButtonTapped, InactivityTimerElapsed, PowerUps, QuitButtonTapped,
+                ShowLastCertificateButtonTapped, SpawnPrepared, SpawnTimerElapsed, StopChallengeButtonTapped,
+                SupportButtonTapped, SystemTimeChanged>;
 
 }  // namespace wraithly_action
 
@@ -208,18 +208,30 @@ public:
         // The member `F` names, const when `self` is.
         template <Field F, class Self>
         static auto& field(Self& self) {
-            if constexpr (F == Field::challenge) return self.challenge;
-            else if constexpr (F == Field::cursorSample) return self.cursorSample;
-            else if constexpr (F == Field::isCursorVisible) return self.isCursorVisible;
-            else if constexpr (F == Field::isFrameLoopRunning) return self.isFrameLoopRunning;
-            else if constexpr (F == Field::isInactive) return self.isInactive;
-            else if constexpr (F == Field::lastFrameTimestamp) return self.lastFrameTimestamp;
-            else if constexpr (F == Field::powerUps) return self.powerUps;
-            else if constexpr (F == Field::reduceMotionEnabled) return self.reduceMotionEnabled;
-            else if constexpr (F == Field::shakeDetector) return self.shakeDetector;
-            else if constexpr (F == Field::shieldTransition) return self.shieldTransition;
-            else if constexpr (F == Field::swarm) return self.swarm;
-            else static_assert(F != F, "every field needs its member here");
+            if constexpr (F == Field::challenge)
+                return self.challenge;
+            else if constexpr (F == Field::cursorSample)
+                return self.cursorSample;
+            else if constexpr (F == Field::isCursorVisible)
+                return self.isCursorVisible;
+            else if constexpr (F == Field::isFrameLoopRunning)
+                return self.isFrameLoopRunning;
+            else if constexpr (F == Field::isInactive)
+                return self.isInactive;
+            else if constexpr (F == Field::lastFrameTimestamp)
+                return self.lastFrameTimestamp;
+            else if constexpr (F == Field::powerUps)
+                return self.powerUps;
+            else if constexpr (F == Field::reduceMotionEnabled)
+                return self.reduceMotionEnabled;
+            else if constexpr (F == Field::shakeDetector)
+                return self.shakeDetector;
+            else if constexpr (F == Field::shieldTransition)
+                return self.shieldTransition;
+            else if constexpr (F == Field::swarm)
+                return self.swarm;
+            else
+                static_assert(F != F, "every field needs its member here");
         }
 
         // Every observable field, then the two persisted settings (by their current values).

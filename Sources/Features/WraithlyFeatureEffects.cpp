@@ -123,7 +123,6 @@ Effect<Action> WraithlyFeature::frameLoopEffect() const {
         .cancellable(CancelID::frameLoop);
 }
 
-
 double WraithlyFeature::spawnDelayFactor(double jitter) {
     if (!(jitter > 0)) return 0.75;
     return 0.75 + 0.5 * std::min(jitter, 1.0);
@@ -137,14 +136,12 @@ Effect<Action> WraithlyFeature::spawnTimerEffect(SpawnFrequency frequency) const
         .cancellable(CancelID::spawnTimer);
 }
 
-
 Effect<Action> WraithlyFeature::challengeTimerEffect() const {
     return E::run([clock = dependencies_->hauntingClock.suspendingClock](Send<Action> send) {
                return challengeTimerOperation(clock, std::move(send));
            })
         .cancellable(CancelID::challengeTimer);
 }
-
 
 Effect<Action> WraithlyFeature::dayBoundaryTimerEffect() const {
     // The date and the day are taken now; time that passes before the body
@@ -158,12 +155,10 @@ Effect<Action> WraithlyFeature::dayBoundaryTimerEffect() const {
         .cancellable(CancelID::dayBoundaryTimer);
 }
 
-
 Effect<Action> WraithlyFeature::inactivityTimerEffect() const {
     return delayedSend<Action>(dependencies_->clock, inactivityPeriod, Action::InactivityTimerElapsed{})
         .cancellable(CancelID::inactivityTimer);
 }
-
 
 Effect<Action> WraithlyFeature::cursorActivityEffect() const {
     return streamEffect(
@@ -171,13 +166,11 @@ Effect<Action> WraithlyFeature::cursorActivityEffect() const {
         CancelID::cursorActivity);
 }
 
-
 Effect<Action> WraithlyFeature::cursorVisibilityEffect() const {
     return streamEffect(
         dependencies_->cursorClient.visibilityChanges,
         [](bool visible) { return Action(Action::CursorVisibilityChanged{visible}); }, CancelID::cursorVisibility);
 }
-
 
 Effect<Action> WraithlyFeature::systemTimeObservationEffect() const {
     return streamEffect(
@@ -185,13 +178,11 @@ Effect<Action> WraithlyFeature::systemTimeObservationEffect() const {
         CancelID::systemTimeObservation);
 }
 
-
 Effect<Action> WraithlyFeature::prepareSpawnEffect() const {
     return E::run([dependencies = dependencies_](Send<Action> send) {
         return prepareSpawnOperation(dependencies, std::move(send));
     });
 }
-
 
 Effect<Action> WraithlyFeature::howToPlayAtLaunchEffect(const State& state) const {
     if (!state.showHowToPlayAtLaunch.get()) return E::none();

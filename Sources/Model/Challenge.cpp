@@ -10,7 +10,9 @@ namespace {
 constexpr std::int64_t largestCountedPests = 64;
 constexpr std::uint64_t unitsPerPoint = 64;
 
-std::int64_t countedPests(std::int64_t emojiCount) { return std::clamp<std::int64_t>(emojiCount, 0, largestCountedPests); }
+std::int64_t countedPests(std::int64_t emojiCount) {
+    return std::clamp<std::int64_t>(emojiCount, 0, largestCountedPests);
+}
 
 // The length of a pause; a negative or undefined one counts as 0.
 double pauseLength(Date from, Date to) {

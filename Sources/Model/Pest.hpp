@@ -99,22 +99,22 @@ struct Pest {
         bool operator==(const SpawnSpec&) const = default;
     };
 
-    double angularVelocity = 0;      // current spin, degrees/s (0 until dropped)
-    std::string emoji;               // the glyph drawn
-    double fallAngularVelocity = 0;  // spin taken when dropped, degrees/s
+    double angularVelocity = 0;         // current spin, degrees/s (0 until dropped)
+    std::string emoji;                  // the glyph drawn
+    double fallAngularVelocity = 0;     // spin taken when dropped, degrees/s
     double fallHorizontalVelocity = 0;  // horizontal speed taken when dropped, points/s
-    double floorY = 0;               // bottom of the pointer's display; removal below floorY - 40
-    double followRate = 0;           // rate of approach to the orbit target while following, 1/s
+    double floorY = 0;                  // bottom of the pointer's display; removal below floorY - 40
+    double followRate = 0;              // rate of approach to the orbit target while following, 1/s
     UUID id;
     PestEntrance entrance;
     double orbitAngle = 0;   // radians
     double orbitRadius = 0;  // points
     double orbitSpeed = 0;   // radians/s, negative turns clockwise
     Phase phase = Phase::entering;
-    Point position;          // centre of the pest as drawn
-    double rotation = 0;     // degrees
-    Vector targetOffset;     // offset of the orbit target from the pointer
-    Vector velocity;         // points/s while falling
+    Point position;       // centre of the pest as drawn
+    double rotation = 0;  // degrees
+    Vector targetOffset;  // offset of the orbit target from the pointer
+    Vector velocity;      // points/s while falling
 
     bool operator==(const Pest&) const = default;
 };

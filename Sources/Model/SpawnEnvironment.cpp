@@ -24,8 +24,7 @@ SpawnEnvironment SpawnEnvironment::make(const std::vector<Rect>& windowFrames, c
     // Only the frontmost window that overlaps the display decides. A NaN ratio
     // (a display of zero size) fails the comparison.
     const Rect& front = clipped.front();
-    if (front.width / displayFrame.width >= fullScreenShare &&
-        front.height / displayFrame.height >= fullScreenShare) {
+    if (front.width / displayFrame.width >= fullScreenShare && front.height / displayFrame.height >= fullScreenShare) {
         return {true, {}};
     }
 

@@ -115,8 +115,8 @@ void finishPest(Pest& pest, double dt, const Frame& frame) {
 }  // namespace
 
 int Swarm::activeCount() const {
-    return static_cast<int>(std::count_if(pests.begin(), pests.end(),
-                                          [](const Pest& pest) { return pest.phase != Pest::Phase::falling; }));
+    return static_cast<int>(
+        std::count_if(pests.begin(), pests.end(), [](const Pest& pest) { return pest.phase != Pest::Phase::falling; }));
 }
 
 void Swarm::relayout() {
@@ -181,7 +181,8 @@ void Swarm::followFrozenCursor(const CursorSample& cursor, double exclusionRadiu
         if (pest.phase == Pest::Phase::falling) {
             continue;
         }
-        pest.position = pushOutsideExclusion(pest.position + delta, c, pest.targetOffset, std::nullopt, exclusionRadius);
+        pest.position =
+            pushOutsideExclusion(pest.position + delta, c, pest.targetOffset, std::nullopt, exclusionRadius);
         pest.floorY = cursor.displayFrame.minY();
     }
 }

@@ -1,11 +1,11 @@
 #include "Overlay/AuraLayer.hpp"
 
-#include <algorithm>
 #include <emmintrin.h>
+#include <algorithm>
 #include <cmath>
 #include <memory>
-#include <utility>
 #include <numbers>
+#include <utility>
 
 namespace wraithly {
 
@@ -134,7 +134,8 @@ void AuraLayer::over(const CoverageMask& mask, Color color) {
             if (_mm_movemask_ps(_mm_cmpgt_ps(coverage, _mm_setzero_ps())) == 0) continue;
             const __m128 keep = _mm_sub_ps(one, _mm_mul_ps(va, coverage));
             auto blend = [&](float* plane, __m128 colour) {
-                const __m128 mixed = _mm_add_ps(_mm_mul_ps(colour, coverage), _mm_mul_ps(_mm_loadu_ps(plane + x), keep));
+                const __m128 mixed =
+                    _mm_add_ps(_mm_mul_ps(colour, coverage), _mm_mul_ps(_mm_loadu_ps(plane + x), keep));
                 _mm_storeu_ps(plane + x, mixed);
             };
             blend(pr, vr);
@@ -193,8 +194,8 @@ void AuraLayer::overGradient(const CoverageMask& mask, const std::array<Color, 6
     }
 }
 
-void AuraLayer::multiplyByGradientAlpha(CoverageMask& mask, const std::array<Color, 6>& stops,
-                                        shieldAura::Point centre, double rotationDegrees) {
+void AuraLayer::multiplyByGradientAlpha(CoverageMask& mask, const std::array<Color, 6>& stops, shieldAura::Point centre,
+                                        double rotationDegrees) {
     const PixelBox box = mask.bounds();
     if (box.empty() || mask.width() != width_ || mask.height() != height_) return;
     const GradientTable& table = tableFor(stops);
@@ -208,8 +209,7 @@ void AuraLayer::multiplyByGradientAlpha(CoverageMask& mask, const std::array<Col
     }
 }
 
-void AuraLayer::plusMix(const CoverageMask& first, Color firstColor, const CoverageMask& second,
-                        Color secondColor) {
+void AuraLayer::plusMix(const CoverageMask& first, Color firstColor, const CoverageMask& second, Color secondColor) {
     if (first.width() != width_ || first.height() != height_ || second.width() != width_ ||
         second.height() != height_) {
         return;
@@ -286,8 +286,8 @@ void AuraLayer::upscaleFrom(const AuraLayer& half) {
     const std::pair<std::vector<float>*, const std::vector<float>*> planes[] = {
         {&r_, &half.r_}, {&g_, &half.g_}, {&b_, &half.b_}, {&a_, &half.a_}};
     for (const auto& [to, from] : planes) {
-        bounds_ = upscalePlane(from->data(), half.width_, half.height_, half.bounds_, to->data(), width_, height_,
-                               scratch_);
+        bounds_ =
+            upscalePlane(from->data(), half.width_, half.height_, half.bounds_, to->data(), width_, height_, scratch_);
     }
 }
 
@@ -300,8 +300,8 @@ void AuraLayer::upscaleAlphaOf(const AuraLayer& half, std::vector<float>& plane,
             std::fill(plane.begin() + index(written.x0, y), plane.begin() + index(written.x1, y), 0.0f);
         }
     }
-    written = upscalePlane(half.a_.data(), half.width_, half.height_, half.bounds_, plane.data(), width_, height_,
-                           scratch_);
+    written =
+        upscalePlane(half.a_.data(), half.width_, half.height_, half.bounds_, plane.data(), width_, height_, scratch_);
 }
 
 void AuraLayer::writeTo(QImage& image) {

@@ -31,12 +31,12 @@ public:
     // Source-over of an angular gradient through the mask: the colour at a
     // pixel is the gradient's at the pixel's clockwise angle about `centre`,
     // less `rotationDegrees`, times `opacity`.
-    void overGradient(const CoverageMask& mask, const std::array<shieldAura::Color, 6>& stops,
-                      shieldAura::Point centre, double rotationDegrees, double opacity);
+    void overGradient(const CoverageMask& mask, const std::array<shieldAura::Color, 6>& stops, shieldAura::Point centre,
+                      double rotationDegrees, double opacity);
     // Multiplies a mask by the alpha of the angular gradient, turned as in
     // overGradient.
     void multiplyByGradientAlpha(CoverageMask& mask, const std::array<shieldAura::Color, 6>& stops,
-                                        shieldAura::Point centre, double rotationDegrees);
+                                 shieldAura::Point centre, double rotationDegrees);
     // Adds two colours (not premultiplied, fully opaque) weighted by two
     // masks of the layer's size, clamped at 1: the alpha added is the sum of
     // the weights.
@@ -46,7 +46,6 @@ public:
     void plusPixel(int x, int y, shieldAura::Color color, float coverage);
     // Grows the box of possibly non-transparent pixels.
     void include(PixelBox box);
-
 
     // Source-over of another layer of the same size onto this one.
     void overLayer(const AuraLayer& above);

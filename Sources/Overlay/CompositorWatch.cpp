@@ -15,8 +15,8 @@ xcb_atom_t compositorSelection(X11Connection& connection) {
         if (it.data->root == connection.root()) break;
     }
     const std::string name = "_NET_WM_CM_S" + std::to_string(screenNumber);
-    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+    XcbReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 

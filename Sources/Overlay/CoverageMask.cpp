@@ -1,8 +1,8 @@
 #include "Overlay/CoverageMask.hpp"
 
+#include <emmintrin.h>
 #include <algorithm>
 #include <cmath>
-#include <emmintrin.h>
 
 namespace wraithly {
 

@@ -77,8 +77,7 @@ BoxSizes boxSizesForGauss(double sigma);
 
 // Blurs one plane of floats inside `box` grown by the blur's reach (clipped to
 // the plane), treating pixels outside `box` as zero. Returns the grown box.
-PixelBox boxBlur(float* plane, int width, int height, PixelBox box, const BoxSizes& sizes,
-                 std::vector<float>& scratch);
+PixelBox boxBlur(float* plane, int width, int height, PixelBox box, const BoxSizes& sizes, std::vector<float>& scratch);
 
 // Blurs one plane as boxBlur does for a Gaussian of `sigma` pixels; from
 // sigma 2 on, at half resolution (2 × 2 averages blurred by sigma / 2, then

@@ -28,8 +28,8 @@ EmojiOverlayView::EmojiOverlayView(EmojiOverlayModel& model, GlyphCache& glyphs,
       height_(height),
       clock_(std::move(clock)),
       auraTimer_([this] { tickAura(); }) {
-    for (int field : {EmojiOverlayModel::shieldAuraField, EmojiOverlayModel::cracksField,
-                      EmojiOverlayModel::pestsField}) {
+    for (int field :
+         {EmojiOverlayModel::shieldAuraField, EmojiOverlayModel::cracksField, EmojiOverlayModel::pestsField}) {
         observers_.push_back(model_.registrar().observe(field, [this] { needsRedraw_ = true; }));
     }
 }
@@ -44,8 +44,7 @@ bool EmojiOverlayView::auraShown() const {
            ShieldAuraRenderer::imageSide(aura->radius, glyphs_.scale()) > 0;
 }
 
-std::optional<EmojiOverlayView::DrawnAura> EmojiOverlayView::placeAura(
-    std::optional<shieldAura::AuraTime> auraTime) {
+std::optional<EmojiOverlayView::DrawnAura> EmojiOverlayView::placeAura(std::optional<shieldAura::AuraTime> auraTime) {
     if (!auraShown()) return std::nullopt;
     const ProjectedShieldAura& aura = *model_.shieldAura();
     DrawnAura next;
@@ -77,8 +76,7 @@ std::vector<EmojiOverlayView::DrawnCrack> EmojiOverlayView::placeCracks() {
     for (const ProjectedCrack& crack : model_.cracks()) {
         DrawnCrack drawn{crack.id, std::isnan(crack.openingProgress) ? 0 : crack.openingProgress, crack.seed, {}};
         const auto found = before.find(crack.id);
-        if (found != before.end() && found->second->progress == drawn.progress &&
-            found->second->seed == drawn.seed) {
+        if (found != before.end() && found->second->progress == drawn.progress && found->second->seed == drawn.seed) {
             drawn.drawn.image = found->second->drawn.image;
             drawn.drawn.painted = found->second->drawn.painted;
         } else {
@@ -91,8 +89,8 @@ std::vector<EmojiOverlayView::DrawnCrack> EmojiOverlayView::placeCracks() {
             drawn.drawn.painted = std::make_shared<const PaintedRows>(drawn.drawn.image.image);
         }
         if (!drawn.drawn.image.image.isNull()) {
-            drawn.drawn.placement = placeCentredImage(crack.position, glyphs_.scale(),
-                                                      drawn.drawn.image.image.width(), width_, height_);
+            drawn.drawn.placement =
+                placeCentredImage(crack.position, glyphs_.scale(), drawn.drawn.image.image.width(), width_, height_);
         }
         next.push_back(std::move(drawn));
     }
@@ -325,9 +323,8 @@ void EmojiOverlayView::paint(Changes changes) {
     // its picture directly, in one pass instead of a clear and a draw over
     // it; elsewhere they are cleared.
     std::vector<PixelRect> clip;
-    const DrawnImage* aura = aura_ && aura_->drawn.placement && !aura_->drawn.image.image.isNull()
-                                 ? &aura_->drawn
-                                 : nullptr;
+    const DrawnImage* aura =
+        aura_ && aura_->drawn.placement && !aura_->drawn.image.image.isNull() ? &aura_->drawn : nullptr;
     if (aura) {
         std::vector<PixelRect> fills;
         const PixelRect& square = aura->placement->bounds;

@@ -76,8 +76,7 @@ QImage GlyphCache::render(const std::string& emoji, PixelRect& content) const {
         content = PixelRect{(box_ - width) / 2, (box_ - height) / 2, width, height};
         QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint((box_ - width) / 2, (box_ - height) / 2), scratch,
-                          QRect(left, top, width, height));
+        painter.drawImage(QPoint((box_ - width) / 2, (box_ - height) / 2), scratch, QRect(left, top, width, height));
     }
     return image;
 }

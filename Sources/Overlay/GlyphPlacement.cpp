@@ -60,15 +60,15 @@ std::optional<GlyphPlacement> placeGlyph(const ProjectedPest& pest, double scale
         // Whole pixels: a plain copy of the drawn part.
         t.dx = std::round(t.dx);
         t.dy = std::round(t.dy);
-        extent = Rect{t.dx + drawn.x, t.dy + drawn.y, static_cast<double>(drawn.width),
-                      static_cast<double>(drawn.height)};
+        extent =
+            Rect{t.dx + drawn.x, t.dy + drawn.y, static_cast<double>(drawn.width), static_cast<double>(drawn.height)};
     } else {
         // The turned, scaled drawn part's extent, plus a pixel each side for smoothing.
         constexpr double inf = std::numeric_limits<double>::infinity();
         double left = inf, top = inf, right = -inf, bottom = -inf;
-        for (const auto& [x, y] : {std::pair{drawn.x, drawn.y}, std::pair{drawn.x + drawn.width, drawn.y},
-                                   std::pair{drawn.x, drawn.y + drawn.height},
-                                   std::pair{drawn.x + drawn.width, drawn.y + drawn.height}}) {
+        for (const auto& [x, y] :
+             {std::pair{drawn.x, drawn.y}, std::pair{drawn.x + drawn.width, drawn.y},
+              std::pair{drawn.x, drawn.y + drawn.height}, std::pair{drawn.x + drawn.width, drawn.y + drawn.height}}) {
             const double px = t.m11 * x + t.m21 * y + t.dx;
             const double py = t.m12 * x + t.m22 * y + t.dy;
             left = std::min(left, px);

@@ -23,7 +23,6 @@ struct ImagePlacement {
 // corner rounded to the nearest whole pixel. None when the image is empty,
 // lies outside the panel, or the centre is not finite; far-away centres are
 // clipped before any conversion to integers.
-std::optional<ImagePlacement> placeCentredImage(Point centre, double scale, int side, int panelWidth,
-                                                int panelHeight);
+std::optional<ImagePlacement> placeCentredImage(Point centre, double scale, int side, int panelWidth, int panelHeight);
 
 }  // namespace wraithly

@@ -44,8 +44,7 @@ void ImageSurface::replaceWithImage(const OverlayImage& image, int x, int y, con
     drawImage(image, x, y, clip);
 }
 
-void ImageSurface::drawGlyph(const Glyph& glyph, const GlyphPlacement& placement,
-                             const std::vector<PixelRect>& clip) {
+void ImageSurface::drawGlyph(const Glyph& glyph, const GlyphPlacement& placement, const std::vector<PixelRect>& clip) {
     if (!painter_) return;
     const GlyphTransform& t = placement.transform;
     painter_->save();

@@ -166,11 +166,8 @@ void OverlayController::handleEvent(const xcb_generic_event_t& event) {
     case XCB_CONFIGURE_NOTIFY:
         if (!reinterpret_cast<const xcb_configure_notify_event_t&>(event).override_redirect) scheduleRestack();
         break;
-    case XCB_CIRCULATE_NOTIFY:
-        scheduleRestack();
-        break;
-    default:
-        break;
+    case XCB_CIRCULATE_NOTIFY: scheduleRestack(); break;
+    default: break;
     }
 }
 

@@ -42,9 +42,8 @@ public:
                                                      EmojiOverlayModel& model, const DeviceRect& native,
                                                      xcb_window_t stackAbove);
     // Shaped windows for the creatures of the display.
-    static std::unique_ptr<OverlayPanel> shaped(XRenderContext& context, GlyphCache& glyphs,
-                                                EmojiOverlayModel& model, const DeviceRect& native,
-                                                xcb_window_t stackAbove);
+    static std::unique_ptr<OverlayPanel> shaped(XRenderContext& context, GlyphCache& glyphs, EmojiOverlayModel& model,
+                                                const DeviceRect& native, xcb_window_t stackAbove);
 
 protected:
     OverlayPanel() = default;

@@ -42,8 +42,7 @@ public:
     virtual void replaceWithImage(const OverlayImage& image, int x, int y, const std::vector<PixelRect>& clip) = 0;
     // Draws the glyph with the placement's transform and opacity, only inside
     // the clip rectangles (which may overlap).
-    virtual void drawGlyph(const Glyph& glyph, const GlyphPlacement& placement,
-                           const std::vector<PixelRect>& clip) = 0;
+    virtual void drawGlyph(const Glyph& glyph, const GlyphPlacement& placement, const std::vector<PixelRect>& clip) = 0;
     // Ends the frame and hands it on.
     virtual void endFrame() = 0;
     // The view draws no image of this key any more: a copy kept of it may go.

@@ -48,7 +48,8 @@ std::vector<PixelRect> subtract(const PixelRect& rect, const PixelRect& hole) {
     if (overlap->x > rect.x) parts.push_back({rect.x, overlap->y, overlap->x - rect.x, overlap->height});
     const int rectRight = rect.x + rect.width;
     const int overlapRight = overlap->x + overlap->width;
-    if (rectRight > overlapRight) parts.push_back({overlapRight, overlap->y, rectRight - overlapRight, overlap->height});
+    if (rectRight > overlapRight)
+        parts.push_back({overlapRight, overlap->y, rectRight - overlapRight, overlap->height});
     return parts;
 }
 

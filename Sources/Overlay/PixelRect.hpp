@@ -22,8 +22,8 @@ struct PixelRect {
     std::optional<PixelRect> intersection(const PixelRect& other) const;
     // Whether the two share a pixel.
     bool intersects(const PixelRect& other) const {
-        return x < other.x + other.width && other.x < x + width && y < other.y + other.height &&
-               other.y < y + height && !isEmpty() && !other.isEmpty();
+        return x < other.x + other.width && other.x < x + width && y < other.y + other.height && other.y < y + height &&
+               !isEmpty() && !other.isEmpty();
     }
     // The smallest rectangle holding both.
     PixelRect united(const PixelRect& other) const;

@@ -33,9 +33,14 @@ QImage opaqueColours(const QImage& source) {
     });
 }
 
-ShapedImageWindow::ShapedImageWindow(XRenderContext& context, int x, int y, const QImage& image,
-                                     xcb_window_t sibling, std::uint32_t stackMode, Shape shape)
-    : context_(context), shape_(shape), source_(context), x_(x), y_(y), width_(std::max(1, image.width())),
+ShapedImageWindow::ShapedImageWindow(XRenderContext& context, int x, int y, const QImage& image, xcb_window_t sibling,
+                                     std::uint32_t stackMode, Shape shape)
+    : context_(context),
+      shape_(shape),
+      source_(context),
+      x_(x),
+      y_(y),
+      width_(std::max(1, image.width())),
       height_(std::max(1, image.height())) {
     xcb_connection_t* c = context_.connection().connection();
     window_ = createOverlayWindow(context_, x, y, width_, height_, false, XCB_NONE);

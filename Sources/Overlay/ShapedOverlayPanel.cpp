@@ -46,8 +46,8 @@ constexpr int shapedUpdatesPerSecond = 15;
 // is made again only when its radius changes, and the pointer only moves it.
 class ShapedOverlayPanel final : public OverlayPanel {
 public:
-    ShapedOverlayPanel(XRenderContext& context, GlyphCache& glyphs, EmojiOverlayModel& model,
-                       const DeviceRect& native, xcb_window_t stackAbove)
+    ShapedOverlayPanel(XRenderContext& context, GlyphCache& glyphs, EmojiOverlayModel& model, const DeviceRect& native,
+                       xcb_window_t stackAbove)
         : context_(context),
           glyphs_(glyphs),
           model_(model),
@@ -56,8 +56,8 @@ public:
           width_(static_cast<int>(std::lround(native.width))),
           height_(static_cast<int>(std::lround(native.height))),
           stackAbove_(stackAbove) {
-        for (int field : {EmojiOverlayModel::shieldAuraField, EmojiOverlayModel::cracksField,
-                          EmojiOverlayModel::pestsField}) {
+        for (int field :
+             {EmojiOverlayModel::shieldAuraField, EmojiOverlayModel::cracksField, EmojiOverlayModel::pestsField}) {
             observers_.push_back(model_.registrar().observe(field, [this] { needsUpdate_ = true; }));
         }
         update();
@@ -93,7 +93,8 @@ public:
         std::map<UUID, Sprite> next;
         for (const ProjectedPest& pest : model_.pests()) {
             const Glyph& glyph = glyphs_.glyph(pest.emoji, pest.saturation);
-            std::optional<SpriteFrame> frame = spriteFrame(pest, glyph.index, glyphs_.scale(), glyphs_.boxPixels(), originY_);
+            std::optional<SpriteFrame> frame =
+                spriteFrame(pest, glyph.index, glyphs_.scale(), glyphs_.boxPixels(), originY_);
             if (frame && !onPanel(*frame)) frame.reset();
             auto found = sprites_.find(pest.id);
             if (!frame) continue;
@@ -165,9 +166,8 @@ private:
     // reference window); restack() then puts it in its place.
     std::unique_ptr<ShapedImageWindow> makeImageWindow(int x, int y, const QImage& image,
                                                        ShapedImageWindow::Shape shape) {
-        auto window = std::make_unique<ShapedImageWindow>(context_, x, y, image,
-                                                          lastCreated_ ? lastCreated_ : stackAbove_,
-                                                          XCB_STACK_MODE_ABOVE, shape);
+        auto window = std::make_unique<ShapedImageWindow>(
+            context_, x, y, image, lastCreated_ ? lastCreated_ : stackAbove_, XCB_STACK_MODE_ABOVE, shape);
         lastCreated_ = window->window();
         created_ = true;
         return window;
@@ -210,7 +210,8 @@ private:
         for (const ProjectedCrack& crack : model_.cracks()) {
             const double progress = std::isnan(crack.openingProgress) ? 0 : crack.openingProgress;
             if (!(crack::openingRadius(progress) > 0) || next.count(crack.id)) continue;
-            const std::optional<ImagePlacement> placed = placeCentredImage(crack.position, scale, side, width_, height_);
+            const std::optional<ImagePlacement> placed =
+                placeCentredImage(crack.position, scale, side, width_, height_);
             if (!placed) continue;
             const ImagePlacement at = *placed;
             auto found = cracks_.find(crack.id);
@@ -219,9 +220,10 @@ private:
                 if (!crackRenderer_) crackRenderer_ = std::make_unique<CrackRenderer>();
                 const QImage image = crackRenderer_->render(progress, crack.seed, scale);
                 if (found == cracks_.end()) {
-                    found = cracks_.emplace(crack.id, CrackSprite{progress, crack.seed,
-                                                             makeImageWindow(originX_ + at.x, originY_ + at.y, image,
-                                                                             ShapedImageWindow::Shape::dithered)})
+                    found = cracks_
+                                .emplace(crack.id, CrackSprite{progress, crack.seed,
+                                                               makeImageWindow(originX_ + at.x, originY_ + at.y, image,
+                                                                               ShapedImageWindow::Shape::dithered)})
                                 .first;
                 } else {
                     found->second.window->setImage(image);
@@ -248,8 +250,7 @@ private:
     }
 
     bool onPanel(const SpriteFrame& frame) const {
-        return frame.x + frame.look.side > 0 && frame.y + frame.look.side > 0 && frame.x < width_ &&
-               frame.y < height_;
+        return frame.x + frame.look.side > 0 && frame.y + frame.look.side > 0 && frame.x < width_ && frame.y < height_;
     }
 
     xcb_connection_t* c() const { return context_.connection().connection(); }
@@ -278,14 +279,12 @@ private:
         sprite.frame = frame;
         sprite.glyph = &glyph;
         if (moved || resized) {
-            const std::uint32_t values[] = {static_cast<std::uint32_t>(originX_ + frame.x),
-                                            static_cast<std::uint32_t>(originY_ + frame.y),
-                                            static_cast<std::uint32_t>(frame.look.side),
-                                            static_cast<std::uint32_t>(frame.look.side)};
-            xcb_configure_window(c(), sprite.window,
-                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                     XCB_CONFIG_WINDOW_HEIGHT,
-                                 values);
+            const std::uint32_t values[] = {
+                static_cast<std::uint32_t>(originX_ + frame.x), static_cast<std::uint32_t>(originY_ + frame.y),
+                static_cast<std::uint32_t>(frame.look.side), static_cast<std::uint32_t>(frame.look.side)};
+            xcb_configure_window(
+                c(), sprite.window,
+                XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
         }
         if (looks) {
             reshape(sprite);
@@ -302,16 +301,16 @@ private:
             found = shapes_.emplace(sprite.frame.look, spriteShape(opaque, sprite.frame)).first;
         }
         const std::vector<xcb_rectangle_t>& rects = found->second;
-        xcb_shape_rectangles(c(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED,
-                             sprite.window, 0, 0, static_cast<std::uint32_t>(rects.size()), rects.data());
+        xcb_shape_rectangles(c(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, sprite.window,
+                             0, 0, static_cast<std::uint32_t>(rects.size()), rects.data());
     }
 
     void paint(const Sprite& sprite) {
         const xcb_render_picture_t source = colourPicture(*sprite.glyph);
         context_.setGlyphTransform(source, sprite.frame.transform);
         const auto side = static_cast<std::uint16_t>(sprite.frame.look.side);
-        xcb_render_composite(c(), XCB_RENDER_PICT_OP_SRC, source, XCB_NONE, sprite.picture, 0, 0, 0, 0, 0, 0,
-                             side, side);
+        xcb_render_composite(c(), XCB_RENDER_PICT_OP_SRC, source, XCB_NONE, sprite.picture, 0, 0, 0, 0, 0, 0, side,
+                             side);
     }
 
     void destroy(const Sprite& sprite) {

@@ -76,11 +76,11 @@ struct RingStyle {
     double phaseRate;     // the phase is phaseRate × t
     double radiusOffset;  // from the base radius
     RingPaint paint;
-    Color color;          // solid rings: the colour with its opacity
+    Color color;  // solid rings: the colour with its opacity
     double lineWidth;
-    double blurRadius;    // 0: none
-    double opacity;       // applied after the blur
-    Color shadowColor;    // alpha 0: no shadow
+    double blurRadius;  // 0: none
+    double opacity;     // applied after the blur
+    Color shadowColor;  // alpha 0: no shadow
     double shadowRadius;
     RingTurn turn;
 };

@@ -120,8 +120,7 @@ void ShieldAuraGas::drawSpecks(AuraLayer& target, shieldAura::Point centre, doub
         const auto& particle = particles_[i];
         const double x = centre.x + std::cos(particle.angleRadians) * particle.radialDistance * scale;
         const double y = centre.y + std::sin(particle.angleRadians) * particle.radialDistance * scale;
-        addSpeck(target, x, y, speckDiameter * scale, gasSpeckColor.withOpacity(speckOpacity(particle.opacity)),
-                 cover);
+        addSpeck(target, x, y, speckDiameter * scale, gasSpeckColor.withOpacity(speckOpacity(particle.opacity)), cover);
     }
 }
 

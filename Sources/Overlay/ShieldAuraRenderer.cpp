@@ -9,8 +9,8 @@ int ShieldAuraRenderer::imageSide(double radius, double devicePixelRatio) {
         return 0;
     }
     constexpr double largestPulse = 1.025;
-    return static_cast<int>(std::ceil(shieldAura::layoutSide * shieldAura::auraScale(radius, largestPulse) *
-                                      devicePixelRatio));
+    return static_cast<int>(
+        std::ceil(shieldAura::layoutSide * shieldAura::auraScale(radius, largestPulse) * devicePixelRatio));
 }
 
 const QImage& ShieldAuraRenderer::render(double radius, double t, bool animated, double devicePixelRatio) {

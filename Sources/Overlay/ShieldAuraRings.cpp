@@ -45,8 +45,8 @@ void buildSide(std::span<const Point> p, const std::vector<Point>& normals, doub
             side.push_back(offsetAfter);
             continue;
         }
-        side.push_back({p[i].x + half * (before.x + after.x) / denominator,
-                        p[i].y + half * (before.y + after.y) / denominator});
+        side.push_back(
+            {p[i].x + half * (before.x + after.x) / denominator, p[i].y + half * (before.y + after.y) / denominator});
     }
 }
 
@@ -86,15 +86,13 @@ namespace {
 void paint(AuraLayer& layer, const CoverageMask& mask, const shieldAura::RingStyle& style, Point centre, double turn) {
     using namespace shieldAura;
     switch (style.paint) {
-        case RingPaint::solid:
-            layer.over(mask, style.color.withOpacity(style.opacity));
-            break;
-        case RingPaint::spectralGradient:
-            layer.overGradient(mask, spectralGradientStops, centre, turn, style.opacity);
-            break;
-        case RingPaint::highlightGradient:
-            layer.overGradient(mask, highlightGradientStops, centre, turn, style.opacity);
-            break;
+    case RingPaint::solid: layer.over(mask, style.color.withOpacity(style.opacity)); break;
+    case RingPaint::spectralGradient:
+        layer.overGradient(mask, spectralGradientStops, centre, turn, style.opacity);
+        break;
+    case RingPaint::highlightGradient:
+        layer.overGradient(mask, highlightGradientStops, centre, turn, style.opacity);
+        break;
     }
 }
 

@@ -27,11 +27,10 @@ xcb_window_t createOverlayWindow(XRenderContext& context, int x, int y, int widt
     if (argb) {
         // Values in the order of their mask bits.
         const std::uint32_t values[] = {0, 0, 1, XCB_EVENT_MASK_EXPOSURE, context.argbColormap()};
-        xcb_create_window(c, 32, window, connection.root(), x16, y16, w, h, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          context.argbVisual(),
-                          XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK |
-                              XCB_CW_COLORMAP,
-                          values);
+        xcb_create_window(
+            c, 32, window, connection.root(), x16, y16, w, h, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, context.argbVisual(),
+            XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
+            values);
     } else {
         // Kept by the server where the server can (backing store), so that
         // creatures passing over each other need not be drawn again.
@@ -49,11 +48,10 @@ xcb_window_t createOverlayWindow(XRenderContext& context, int x, int y, int widt
     xcb_xfixes_destroy_region(c, empty);
 
     constexpr char windowClass[] = "wraithly-overlay\0Wraithly";
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                        sizeof(windowClass), windowClass);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof(windowClass),
+                        windowClass);
     constexpr char name[] = "Wraithly Overlay";
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                        sizeof(name) - 1, name);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof(name) - 1, name);
 
     if (stackAbove != XCB_NONE) {
         const std::uint32_t stacking[] = {stackAbove, XCB_STACK_MODE_ABOVE};

@@ -177,16 +177,22 @@ void XRenderContext::setGlyphTransform(xcb_render_picture_t picture, const Glyph
     const double i22 = t.m11 / det;
     const double dx = t.dx - offsetX;
     const double dy = t.dy - offsetY;
-    if (const auto last = transforms_.find(picture); last != transforms_.end() && last->second == t &&
-                                                       lastOffsets_[picture] == std::make_pair(offsetX, offsetY)) {
+    if (const auto last = transforms_.find(picture);
+        last != transforms_.end() && last->second == t && lastOffsets_[picture] == std::make_pair(offsetX, offsetY)) {
         return;
     }
     transforms_[picture] = t;
     lastOffsets_[picture] = {offsetX, offsetY};
     const xcb_render_transform_t transform{
-        fixedFromDouble(i11), fixedFromDouble(i12), fixedFromDouble(-(i11 * dx + i12 * dy)),
-        fixedFromDouble(i21), fixedFromDouble(i22), fixedFromDouble(-(i21 * dx + i22 * dy)),
-        0,                    0,                    fixedFromDouble(1),
+        fixedFromDouble(i11),
+        fixedFromDouble(i12),
+        fixedFromDouble(-(i11 * dx + i12 * dy)),
+        fixedFromDouble(i21),
+        fixedFromDouble(i22),
+        fixedFromDouble(-(i21 * dx + i22 * dy)),
+        0,
+        0,
+        fixedFromDouble(1),
     };
     xcb_render_set_picture_transform(connection_.connection(), picture, transform);
 }

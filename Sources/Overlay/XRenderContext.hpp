@@ -5,8 +5,8 @@
 
 #include <array>
 #include <map>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Overlay/GlyphCache.hpp"

@@ -114,8 +114,8 @@ void XRenderSurface::drawGlyph(const Glyph& glyph, const GlyphPlacement& placeme
     } else {
         context_.setGlyphTransform(source, t);
     }
-    xcb_render_composite(c, XCB_RENDER_PICT_OP_OVER, source, context_.opacityMask(placement.opacity), target_,
-                         sourceX, sourceY, 0, 0, x, y, static_cast<std::uint16_t>(b.width),
+    xcb_render_composite(c, XCB_RENDER_PICT_OP_OVER, source, context_.opacityMask(placement.opacity), target_, sourceX,
+                         sourceY, 0, 0, x, y, static_cast<std::uint16_t>(b.width),
                          static_cast<std::uint16_t>(b.height));
 }
 

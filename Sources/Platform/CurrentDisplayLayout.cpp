@@ -42,9 +42,7 @@ struct LayoutCache {
         if (watchingScreens || !app) return;
         watchingScreens = true;
         auto forget = [this] { layout.reset(); };
-        auto watch = [forget](QScreen* screen) {
-            QObject::connect(screen, &QScreen::geometryChanged, screen, forget);
-        };
+        auto watch = [forget](QScreen* screen) { QObject::connect(screen, &QScreen::geometryChanged, screen, forget); };
         QObject::connect(app, &QGuiApplication::screenAdded, app, [forget, watch](QScreen* screen) {
             watch(screen);
             forget();

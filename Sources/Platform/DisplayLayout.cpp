@@ -11,9 +11,7 @@ namespace wraithly {
 
 namespace {
 
-bool isUsableScale(double scale) {
-    return std::isfinite(scale) && scale > 0;
-}
+bool isUsableScale(double scale) { return std::isfinite(scale) && scale > 0; }
 
 // The names of the atoms, asked for in one round trip; empty where unknown.
 std::vector<std::string> atomNames(xcb_connection_t* connection, const std::vector<xcb_atom_t>& atoms) {
@@ -69,9 +67,7 @@ Rect DisplayLayout::globalFromRoot(const DeviceRect& root) const {
     return {(r.x - p.x) / scale_, (p.y + p.height - r.y - r.height) / scale_, r.width / scale_, r.height / scale_};
 }
 
-Rect DisplayLayout::frame(const NativeDisplay& display) const {
-    return globalFromRoot(display.geometry);
-}
+Rect DisplayLayout::frame(const NativeDisplay& display) const { return globalFromRoot(display.geometry); }
 
 std::vector<Rect> DisplayLayout::frames() const {
     std::vector<Rect> result;
@@ -131,8 +127,10 @@ DisplayLayout readDisplayLayout(X11Connection& connection, double scale) {
         }
     }
     if (displays.empty()) {
-        displays.push_back({0, {}, {0, 0, static_cast<double>(screen->width_in_pixels),
-                                    static_cast<double>(screen->height_in_pixels)}});
+        displays.push_back(
+            {0,
+             {},
+             {0, 0, static_cast<double>(screen->width_in_pixels), static_cast<double>(screen->height_in_pixels)}});
     }
     return DisplayLayout(primaryFirst(std::move(displays), primaryIndex), scale);
 }

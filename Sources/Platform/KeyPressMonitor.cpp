@@ -15,8 +15,8 @@ constexpr std::uint32_t largestTrustedAgeMilliseconds = 5000;
 
 double keyPressUptime(double nowUptime, std::uint32_t serverTimeMilliseconds) {
     if (!std::isfinite(nowUptime) || nowUptime < 0) return nowUptime;
-    const auto nowMilliseconds = static_cast<std::uint32_t>(
-        static_cast<std::uint64_t>(std::llround(nowUptime * 1000)) & 0xffffffffu);
+    const auto nowMilliseconds =
+        static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::llround(nowUptime * 1000)) & 0xffffffffu);
     // Unsigned difference: wraps around with the server's 32-bit clock.
     const std::uint32_t age = nowMilliseconds - serverTimeMilliseconds;
     if (age > largestTrustedAgeMilliseconds) return nowUptime;

@@ -6,9 +6,7 @@ namespace wraithly {
 
 RandomDraws::RandomDraws(RandomSource source) : source_(std::move(source)) {}
 
-double RandomDraws::jitter() const {
-    return source_.closedRange(0, 1);
-}
+double RandomDraws::jitter() const { return source_.closedRange(0, 1); }
 
 std::optional<PowerUp> RandomDraws::powerUp(std::span<const PowerUp> candidates) const {
     if (candidates.empty()) return std::nullopt;

@@ -14,22 +14,22 @@ namespace wraithly {
 
 // The emoji a new pest may wear, in this order.
 inline constexpr std::array<std::string_view, 16> spawnEmojiTable{
-    "\U0001F383",         // jack-o-lantern
-    "\U0001F47B",         // ghost
-    "\U0001F480",         // skull
-    "\U0001F987",         // bat
-    "\U0001F577\uFE0F",   // spider
-    "\U0001F578\uFE0F",   // spider web
-    "\U0001F9DF",         // zombie
-    "\U0001F9DB",         // vampire
-    "\U0001F9D9",         // mage
-    "\U0001F608",         // smiling face with horns
-    "\U0001F479",         // ogre
-    "\U0001FAA6",         // headstone
-    "\u26B0\uFE0F",       // coffin
-    "\U0001F56F\uFE0F",   // candle
-    "\U0001F36C",         // candy
-    "\U0001F315",         // full moon
+    "\U0001F383",        // jack-o-lantern
+    "\U0001F47B",        // ghost
+    "\U0001F480",        // skull
+    "\U0001F987",        // bat
+    "\U0001F577\uFE0F",  // spider
+    "\U0001F578\uFE0F",  // spider web
+    "\U0001F9DF",        // zombie
+    "\U0001F9DB",        // vampire
+    "\U0001F9D9",        // mage
+    "\U0001F608",        // smiling face with horns
+    "\U0001F479",        // ogre
+    "\U0001FAA6",        // headstone
+    "\u26B0\uFE0F",      // coffin
+    "\U0001F56F\uFE0F",  // candle
+    "\U0001F36C",        // candy
+    "\U0001F315",        // full moon
 };
 
 // The game's random draws, on a random source (the system's unless a test

@@ -133,8 +133,7 @@ ReduceMotionSetting::ReduceMotionSetting(Sources sources)
     gnomeStamp_ = stampOf(sources_.gnomeDatabasePath);
     QObject::connect(watcher_.get(), &QFileSystemWatcher::fileChanged, watcher_.get(),
                      [this](const QString& path) { reread(path); });
-    QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, watcher_.get(),
-                     [this] { reread({}); });
+    QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, watcher_.get(), [this] { reread({}); });
     rewatch();
 }
 

@@ -35,13 +35,9 @@ std::optional<std::vector<std::uint32_t>> versionNumber(const QString& text) {
 
 }  // namespace
 
-QUrl defaultUpdateFeedAddress() {
-    return QUrl(QStringLiteral(WRAITHLY_UPDATE_FEED_URL));
-}
+QUrl defaultUpdateFeedAddress() { return QUrl(QStringLiteral(WRAITHLY_UPDATE_FEED_URL)); }
 
-QString currentApplicationVersion() {
-    return QStringLiteral(WRAITHLY_CURRENT_VERSION);
-}
+QString currentApplicationVersion() { return QStringLiteral(WRAITHLY_CURRENT_VERSION); }
 
 Updater::Updater(Options options)
     : options_(std::move(options)),
@@ -75,9 +71,7 @@ void Updater::start() {
     schedule_->start(options_.firstScheduledCheck);
 }
 
-void Updater::checkForUpdates() {
-    check(true);
-}
+void Updater::checkForUpdates() { check(true); }
 
 void Updater::check(bool userInitiated) {
     if (reply_) {

@@ -55,10 +55,10 @@ bool hasOrdinaryType(const X11Atoms& atoms, const std::optional<std::vector<std:
     if (!types) return true;
     const xcb_atom_t ordinary[] = {atoms.netWmWindowTypeNormal, atoms.netWmWindowTypeDialog};
     const xcb_atom_t other[] = {
-        atoms.netWmWindowTypeDesktop, atoms.netWmWindowTypeDock,         atoms.netWmWindowTypeToolbar,
-        atoms.netWmWindowTypeMenu,    atoms.netWmWindowTypeUtility,      atoms.netWmWindowTypeSplash,
+        atoms.netWmWindowTypeDesktop,      atoms.netWmWindowTypeDock,      atoms.netWmWindowTypeToolbar,
+        atoms.netWmWindowTypeMenu,         atoms.netWmWindowTypeUtility,   atoms.netWmWindowTypeSplash,
         atoms.netWmWindowTypeDropdownMenu, atoms.netWmWindowTypePopupMenu, atoms.netWmWindowTypeTooltip,
-        atoms.netWmWindowTypeNotification, atoms.netWmWindowTypeCombo,   atoms.netWmWindowTypeDnd,
+        atoms.netWmWindowTypeNotification, atoms.netWmWindowTypeCombo,     atoms.netWmWindowTypeDnd,
     };
     for (std::uint32_t type : *types) {
         if (type == XCB_ATOM_NONE) continue;
@@ -71,8 +71,7 @@ bool hasOrdinaryType(const X11Atoms& atoms, const std::optional<std::vector<std:
 std::optional<pid_t> clientProcessID(xcb_connection_t* c, xcb_res_query_client_ids_cookie_t cookie) {
     XcbReply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(c, cookie, nullptr));
     if (!reply) return std::nullopt;
-    for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0;
-         xcb_res_client_id_value_next(&it)) {
+    for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0; xcb_res_client_id_value_next(&it)) {
         if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) == 0) continue;
         if (xcb_res_client_id_value_value_length(it.data) < 1) continue;
         return static_cast<pid_t>(xcb_res_client_id_value_value(it.data)[0]);
@@ -222,9 +221,8 @@ std::vector<WindowInfo> readWindowList(X11Connection& connection) {
         info.id = r.id;
         // A full-screen window is on the ordinary level even when it is also
         // kept above (fluxbox marks full-screen windows so).
-        const bool ordinaryLevel =
-            hasOrdinaryType(atoms, types) &&
-            (!contains(state, atoms.netWmStateAbove) || contains(state, atoms.netWmStateFullscreen));
+        const bool ordinaryLevel = hasOrdinaryType(atoms, types) && (!contains(state, atoms.netWmStateAbove) ||
+                                                                     contains(state, atoms.netWmStateFullscreen));
         info.layer = ordinaryLevel ? WindowInfo::normalLayer : WindowInfo::raisedLayer;
         if (clientPID) {
             info.ownerPID = clientPID;
@@ -243,9 +241,9 @@ std::vector<WindowInfo> readWindowList(X11Connection& connection) {
                 top = (*extents)[2];
                 bottom = (*extents)[3];
             }
-            info.bounds = DeviceRect{position->dst_x - border - left, position->dst_y - border - top,
-                                     geometry->width + 2 * border + left + right,
-                                     geometry->height + 2 * border + top + bottom};
+            info.bounds =
+                DeviceRect{position->dst_x - border - left, position->dst_y - border - top,
+                           geometry->width + 2 * border + left + right, geometry->height + 2 * border + top + bottom};
         }
         windows.push_back(info);
     }

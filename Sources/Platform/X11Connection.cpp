@@ -103,8 +103,8 @@ X11Extensions queryExtensions(xcb_connection_t* connection) {
     if (hasXinput) {
         XcbReply<xcb_input_xi_query_version_reply_t> reply(
             xcb_input_xi_query_version_reply(connection, xinputCookie, nullptr));
-        extensions.xinput2 = reply && (reply->major_version > 2 ||
-                                       (reply->major_version == 2 && reply->minor_version >= 2));
+        extensions.xinput2 =
+            reply && (reply->major_version > 2 || (reply->major_version == 2 && reply->minor_version >= 2));
         extensions.xinputOpcode = xinput->major_opcode;
     }
     if (hasRes) {
@@ -195,17 +195,11 @@ X11Connection& X11Connection::shared() {
     return connection;
 }
 
-bool X11Connection::isOpen() const {
-    return connection_ && xcb_connection_has_error(connection_) == 0;
-}
+bool X11Connection::isOpen() const { return connection_ && xcb_connection_has_error(connection_) == 0; }
 
-xcb_window_t X11Connection::root() const {
-    return screen_ ? screen_->root : XCB_NONE;
-}
+xcb_window_t X11Connection::root() const { return screen_ ? screen_->root : XCB_NONE; }
 
-int X11Connection::fileDescriptor() const {
-    return isOpen() ? xcb_get_file_descriptor(connection_) : -1;
-}
+int X11Connection::fileDescriptor() const { return isOpen() ? xcb_get_file_descriptor(connection_) : -1; }
 
 X11Connection::HandlerID X11Connection::addEventHandler(EventHandler handler) {
     const HandlerID id = nextHandlerID_++;
@@ -274,8 +268,8 @@ std::optional<std::vector<std::uint32_t>> property32Reply(xcb_connection_t* conn
     return items;
 }
 
-std::optional<std::uint32_t> firstProperty32(xcb_connection_t* connection, xcb_window_t window,
-                                             xcb_atom_t property, xcb_atom_t type) {
+std::optional<std::uint32_t> firstProperty32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                             xcb_atom_t type) {
     const auto items = property32Reply(connection, requestProperty(connection, window, property, type, 1), type);
     if (!items || items->empty()) return std::nullopt;
     return items->front();

@@ -51,9 +51,9 @@ struct X11Atoms {
 
 // Which X extensions the server offers in a version the live clients can use.
 struct X11Extensions {
-    bool xfixes = false;    // cursor-change notifications and cursor images
+    bool xfixes = false;  // cursor-change notifications and cursor images
     std::uint8_t xfixesFirstEvent = 0;
-    bool xinput2 = false;   // raw key presses (XInput 2.2)
+    bool xinput2 = false;  // raw key presses (XInput 2.2)
     std::uint8_t xinputOpcode = 0;
     bool resource = false;  // client process ids (X-Resource 1.2)
     bool randr = false;     // monitors (RandR 1.5)
@@ -130,7 +130,7 @@ xcb_get_property_cookie_t requestProperty(xcb_connection_t* connection, xcb_wind
 std::optional<std::vector<std::uint32_t>> property32Reply(xcb_connection_t* connection,
                                                           xcb_get_property_cookie_t cookie, xcb_atom_t type);
 // The first 32-bit item of a property of the given type.
-std::optional<std::uint32_t> firstProperty32(xcb_connection_t* connection, xcb_window_t window,
-                                             xcb_atom_t property, xcb_atom_t type);
+std::optional<std::uint32_t> firstProperty32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                             xcb_atom_t type);
 
 }  // namespace wraithly

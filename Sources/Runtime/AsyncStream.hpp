@@ -16,8 +16,8 @@ namespace wraithly {
 using Unit = std::monostate;
 
 enum class StreamBuffering {
-    unbounded,      // every element is kept until read
-    bufferingNewest // only the newest unread element is kept
+    unbounded,       // every element is kept until read
+    bufferingNewest  // only the newest unread element is kept
 };
 
 // Why a stream's termination handler ran.
@@ -76,11 +76,7 @@ public:
         }
         if (wake) scheduler->post(std::move(wake));
     }
-    void yield() const
-        requires std::is_same_v<T, Unit>
-    {
-        yield(Unit{});
-    }
+    void yield() const requires std::is_same_v<T, Unit> { yield(Unit{}); }
 
     // Ends the stream: the reader gets what is buffered, then the end.
     void finish() const {
@@ -131,8 +127,7 @@ public:
     }
 
     // A new stream with its continuation.
-    static std::pair<AsyncStream, StreamContinuation<T>> make(
-        StreamBuffering buffering = StreamBuffering::unbounded) {
+    static std::pair<AsyncStream, StreamContinuation<T>> make(StreamBuffering buffering = StreamBuffering::unbounded) {
         auto state = std::make_shared<detail::StreamState<T>>(buffering);
         return {AsyncStream(state), StreamContinuation<T>(state)};
     }

@@ -10,7 +10,9 @@ namespace wraithly {
 // An enumeration whose last enumerator `count` counts the ones before it,
 // numbered from 0 in declaration order.
 template <class E>
-concept CountedEnum = std::is_enum_v<E> && requires { E::count; };
+concept CountedEnum = std::is_enum_v<E> && requires {
+    E::count;
+};
 
 // Every enumerator of `E` before `count`, in declaration order.
 template <CountedEnum E>

@@ -18,8 +18,7 @@ namespace wraithly {
 class AnyCancelID {
 public:
     template <class E>
-        requires std::is_enum_v<E>
-    AnyCancelID(E id)  // NOLINT: implicit on purpose, features pass their own enum values
+    requires std::is_enum_v<E> AnyCancelID(E id)  // NOLINT: implicit on purpose, features pass their own enum values
         : type_(typeid(E)), value_(static_cast<std::uint64_t>(id)) {}
 
     friend bool operator==(const AnyCancelID&, const AnyCancelID&) = default;

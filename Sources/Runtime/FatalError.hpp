@@ -9,7 +9,6 @@ namespace wraithly {
 // "Fatal error: <message> (<file>:<line>)" on stderr and aborts. Unlike an
 // issue (IssueReporter), which the running program only warns about, this
 // never returns.
-[[noreturn]] void fatalError(std::string_view message,
-                             std::source_location location = std::source_location::current());
+[[noreturn]] void fatalError(std::string_view message, std::source_location location = std::source_location::current());
 
 }  // namespace wraithly

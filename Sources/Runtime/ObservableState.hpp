@@ -29,10 +29,8 @@ public:
 
     // `observer` runs after each notified change of `field`.
     template <class Field>
-        requires std::same_as<Field, typename Derived::Field>
-    Token observe(Field field, std::function<void()> observer) const {
-        return registrar_.observe(static_cast<int>(field), std::move(observer));
-    }
+    requires std::same_as<Field, typename Derived::Field> Token observe(Field field, std::function<void()> observer)
+    const { return registrar_.observe(static_cast<int>(field), std::move(observer)); }
     void removeObserver(Token token) const { registrar_.remove(token); }
 
     // Assigns a field, notifying its observers only when the value changes.
@@ -70,7 +68,8 @@ public:
             (visit(Derived::name(static_cast<Field>(I)), Derived::template field<static_cast<Field>(I)>(a),
                    Derived::template field<static_cast<Field>(I)>(b)),
              ...);
-        }(std::make_index_sequence<count>{});
+        }
+        (std::make_index_sequence<count>{});
     }
 
     // Observers take no part in equality.
@@ -97,7 +96,8 @@ constexpr bool accessesEveryField() {
         return (std::is_lvalue_reference_v<decltype(State::template field<static_cast<Field>(I)>(
                     std::declval<const State&>()))> &&
                 ...);
-    }(std::make_index_sequence<static_cast<std::size_t>(Field::count)>{});
+    }
+    (std::make_index_sequence<static_cast<std::size_t>(Field::count)>{});
 }
 
 }  // namespace wraithly

@@ -56,9 +56,9 @@ public:
     void send(Action action, Mutation expect = {}, std::source_location where = std::source_location::current()) {
         if (!received_.empty()) {
             if (exhaustive_) {
-                reportIssue("Must handle " + std::to_string(received_.size()) +
-                                " received action(s) before sending an action",
-                            where);
+                reportIssue(
+                    "Must handle " + std::to_string(received_.size()) + " received action(s) before sending an action",
+                    where);
             }
             expected_ = received_.back().state;
             received_.clear();
@@ -122,8 +122,8 @@ public:
             reportIssue("The store received " + std::to_string(received_.size()) + " unexpected action(s)", where);
         }
         if (exhaustive_ && core_->runningCount() > 0) {
-            reportIssue("An effect returned for an action is still running (" +
-                            std::to_string(core_->runningCount()) + " in flight)",
+            reportIssue("An effect returned for an action is still running (" + std::to_string(core_->runningCount()) +
+                            " in flight)",
                         where);
         }
         // Whatever still runs is ended, so no task outlives the test.
@@ -142,16 +142,16 @@ private:
             State expected = expected_;
             if (expect) expect(expected);
             if (!(expected == actual)) {
-                reportIssue(std::string("State after ") + step + " differs from the expected state:" +
-                                differences(expected, actual),
+                reportIssue(std::string("State after ") + step +
+                                " differs from the expected state:" + differences(expected, actual),
                             where);
             }
         } else if (expect) {
             State asserted = actual;
             expect(asserted);
             if (!(asserted == actual)) {
-                reportIssue(std::string("State after ") + step + " differs from what the test asserts:" +
-                                differences(asserted, actual),
+                reportIssue(std::string("State after ") + step +
+                                " differs from what the test asserts:" + differences(asserted, actual),
                             where);
             }
         }

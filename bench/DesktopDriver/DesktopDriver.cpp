@@ -23,7 +23,8 @@
 using namespace wraithly;
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "idle") && std::strcmp(argv[1], "swarm") && std::strcmp(argv[1], "shield"))) {
+    if (argc != 3 ||
+        (std::strcmp(argv[1], "idle") && std::strcmp(argv[1], "swarm") && std::strcmp(argv[1], "shield"))) {
         std::fprintf(stderr, "usage: bench_desktop_driver idle|swarm|shield seconds\n");
         return 2;
     }
@@ -49,14 +50,15 @@ int main(int argc, char** argv) {
         if (mode == "idle") return;
         for (int i = 0; i < 64; ++i) delegate.store().send(Action::DebugAddItemButtonTapped{});
         if (mode == "shield") {
-            delegate.store().send(Action::PowerUps{PowerUpsFeature::Action::DebugAddPowerUpButtonTapped{PowerUp::shield}});
+            delegate.store().send(
+                Action::PowerUps{PowerUpsFeature::Action::DebugAddPowerUpButtonTapped{PowerUp::shield}});
             delegate.store().send(Action::PowerUps{PowerUpsFeature::Action::PowerUpButtonTapped{PowerUp::shield}});
         }
     });
     QTimer::singleShot(static_cast<int>(seconds * 1000), &application, [&] {
-        std::printf("%d creatures, %s\n", delegate.store().state().swarm.activeCount(),
-                    delegate.store().state().powerUps.activePowerUps.contains(PowerUp::shield) ? "shield on"
-                                                                                              : "no shield");
+        std::printf(
+            "%d creatures, %s\n", delegate.store().state().swarm.activeCount(),
+            delegate.store().state().powerUps.activePowerUps.contains(PowerUp::shield) ? "shield on" : "no shield");
         QCoreApplication::quit();
     });
     return QApplication::exec();

@@ -30,8 +30,8 @@ using namespace wraithly;
 namespace {
 
 constexpr int creatures = 64;
-constexpr const char* emoji[] = {"🎃", "👻", "🦇", "🕷️", "💀", "🧟", "🧛", "🕸️",
-                                 "🐈‍⬛", "🦉", "🧙", "🪦", "⚰️", "🌕", "🍬", "🔮"};
+constexpr const char* emoji[] = {"🎃",          "👻",    "🦇", "🕷️", "💀",      "🧟", "🧛", "🕸️",
+                                 "🐈‍⬛", "🦉", "🧙", "🪦",    "⚰️", "🌕",    "🍬",    "🔮"};
 
 UUID idNumber(int n) {
     UUID::Bytes bytes{};

@@ -67,8 +67,9 @@ TEST_F(AboutPanelRender, ItemsComeInOrderCentredWithTheirSpacing) {
     EXPECT_EQ(icon, QRect(154, 52, 112, 112));
 
     const auto content = AboutPanelContent::fromInformation({});
-    const QWidget* items[] = {iconView(), label(content.applicationName), label(QStringLiteral("Version 1.0.0 (Build 1)")),
-                              supportLink(), label(content.copyright)};
+    const QWidget* items[] = {iconView(), label(content.applicationName),
+                              label(QStringLiteral("Version 1.0.0 (Build 1)")), supportLink(),
+                              label(content.copyright)};
     for (const QWidget* item : items) ASSERT_NE(item, nullptr);
     for (std::size_t i = 1; i < std::size(items); ++i) {
         const QRect above = rectIn(items[i - 1], panel.get());
@@ -86,7 +87,8 @@ TEST_F(AboutPanelRender, IconIsScaledToFitKeepingItsShape) {
     showPanel(solid({128, 64}, Palette::orange()));
     const QRect frame(154, 52, 112, 112);
     EXPECT_LE(test_support::colourDistance(image.pixelColor(frame.center()), Palette::orange()), 2);
-    EXPECT_LE(test_support::colourDistance(image.pixelColor(frame.left() + 2, frame.center().y()), Palette::orange()), 2);
+    EXPECT_LE(test_support::colourDistance(image.pixelColor(frame.left() + 2, frame.center().y()), Palette::orange()),
+              2);
     const QPoint aboveIcon(frame.center().x(), frame.top() + 10);
     EXPECT_LE(test_support::colourDistance(image.pixelColor(aboveIcon), panelGradientAt(image.size(), aboveIcon)), 3);
 }
@@ -100,8 +102,11 @@ TEST_F(AboutPanelRender, MissingIconDrawsNothing) {
 TEST_F(AboutPanelRender, BackgroundIsTheDiagonalGradient) {
     showPanel(solid({64, 64}, Palette::orange()));
     const QSize size = image.size();
-    const QPoint points[] = {{1, 1}, {size.width() - 2, size.height() - 2}, {size.width() - 20, 20},
-                             {20, size.height() - 20}, {size.width() / 2 + 40, 30}};
+    const QPoint points[] = {{1, 1},
+                             {size.width() - 2, size.height() - 2},
+                             {size.width() - 20, 20},
+                             {20, size.height() - 20},
+                             {size.width() / 2 + 40, 30}};
     for (const QPoint& p : points) {
         EXPECT_LE(test_support::colourDistance(image.pixelColor(p), panelGradientAt(size, p)), 3)
             << "at " << p.x() << "," << p.y();

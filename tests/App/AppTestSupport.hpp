@@ -70,8 +70,8 @@ inline WraithlyFeature::State stateWith(const std::shared_ptr<SettingsStore>& se
 // terminate reach made quiet; tests replace what they watch.
 inline Dependencies quietDependencies(const std::shared_ptr<TestClock>& clock) {
     Dependencies dependencies = Dependencies::testValue(clock);
-    dependencies.overlayClient = OverlayClient{[](OverlaySnapshot) { return ready(); }, [] { return ready(); },
-                                               [] { return ready(); }};
+    dependencies.overlayClient =
+        OverlayClient{[](OverlaySnapshot) { return ready(); }, [] { return ready(); }, [] { return ready(); }};
     dependencies.randomClient.jitter = [] { return 0.5; };
     dependencies.now = Dependencies::constantDate(1'000'000);
     dependencies.uuid = Dependencies::incrementingUUIDs();

@@ -35,8 +35,8 @@ TEST_F(Assets, EveryPictureIsShipped) {
         int side;
     } pictures[] = {
         {"CircuitryTexture", 256}, {"StatusItemIcon-16", 16}, {"StatusItemIcon-22", 22}, {"StatusItemIcon-24", 24},
-        {"StatusItemIcon-32", 32}, {"StatusItemIcon-48", 48}, {"AppIcon-16", 16},          {"AppIcon-256", 256},
-        {"MenuShield-16", 16},     {"MenuFade-16", 16},       {"MenuFreeze-16", 16},       {"MenuFreeze-32", 32},
+        {"StatusItemIcon-32", 32}, {"StatusItemIcon-48", 48}, {"AppIcon-16", 16},        {"AppIcon-256", 256},
+        {"MenuShield-16", 16},     {"MenuFade-16", 16},       {"MenuFreeze-16", 16},     {"MenuFreeze-32", 32},
     };
     for (const auto& picture : pictures) {
         const QImage image = assetImage(picture.name);

@@ -33,20 +33,20 @@ class DurationTextTest : public ::testing::TestWithParam<DurationCase> {};
 
 TEST_P(DurationTextTest, ElapsedTimeWithoutPauses) {
     const DurationCase& c = GetParam();
-    const ChallengeResult result{.completedAt = c.completedAt, .peakEmojiCount = 3, .scoreUnits = 0,
-                                 .startedAt = c.startedAt, .pausedDuration = c.pausedDuration};
+    const ChallengeResult result{.completedAt = c.completedAt,
+                                 .peakEmojiCount = 3,
+                                 .scoreUnits = 0,
+                                 .startedAt = c.startedAt,
+                                 .pausedDuration = c.pausedDuration};
     EXPECT_EQ(ChallengeCertificateContent(result, english, utc).duration.toStdString(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Certificate, DurationTextTest,
     ::testing::Values(
-        DurationCase{"zero", 1000, 1000, 0, "0:00"},
-        DurationCase{"justUnderAMinute", 1000, 1059.9, 0, "0:59"},
-        DurationCase{"minutesUnpadded", 1000, 1425, 0, "7:05"},
-        DurationCase{"lastMinuteForm", 1000, 4599, 0, "59:59"},
-        DurationCase{"oneHour", 1000, 4600, 0, "1:00:00"},
-        DurationCase{"fractionsDropped", 1000, 4661.7, 0, "1:01:01"},
+        DurationCase{"zero", 1000, 1000, 0, "0:00"}, DurationCase{"justUnderAMinute", 1000, 1059.9, 0, "0:59"},
+        DurationCase{"minutesUnpadded", 1000, 1425, 0, "7:05"}, DurationCase{"lastMinuteForm", 1000, 4599, 0, "59:59"},
+        DurationCase{"oneHour", 1000, 4600, 0, "1:00:00"}, DurationCase{"fractionsDropped", 1000, 4661.7, 0, "1:01:01"},
         DurationCase{"hoursUnlimited", 0, 360000, 0, "100:00:00"},
         DurationCase{"pausesSubtracted", 1000, 4700, 100, "1:00:00"},
         DurationCase{"completedBeforeStart", 5000, 1000, 0, "0:00"},
@@ -75,10 +75,10 @@ TEST(CertificateContent, ScoreFollowsTheLocalesNumberFormat) {
         const char* expected;
     };
     const Case cases[] = {
-        {0, english, "0.00"},        {0, german, "0,00"},          {96, english, "1.50"},
-        {96, german, "1,50"},        {78976, english, "1,234.00"}, {78976, german, "1.234,00"},
-        {8, english, "0.12"},
-        {96, QLocale(QLocale::Arabic, QLocale::Egypt), "\u0661\u066B\u0665\u0660"},
+        {0, english, "0.00"},         {0, german, "0,00"},
+        {96, english, "1.50"},        {96, german, "1,50"},
+        {78976, english, "1,234.00"}, {78976, german, "1.234,00"},
+        {8, english, "0.12"},         {96, QLocale(QLocale::Arabic, QLocale::Egypt), "\u0661\u066B\u0665\u0660"},
     };
     for (const Case& c : cases) {
         const ChallengeResult result = resultCompletedAt(halloween2026, 60, c.units);
@@ -114,7 +114,8 @@ TEST(CertificateContent, CompletionIsMediumDateAndShortTimeInTheLocaleAndZone) {
         const ChallengeResult result = resultCompletedAt(c.completedAt);
         const QTimeZone zone(c.zone);
         ASSERT_TRUE(zone.isValid()) << c.zone;
-        EXPECT_EQ(ChallengeCertificateContent(result, c.locale, zone).completedAt.toStdString(), c.expected.toStdString())
+        EXPECT_EQ(ChallengeCertificateContent(result, c.locale, zone).completedAt.toStdString(),
+                  c.expected.toStdString())
             << c.locale.name().toStdString() << " in " << c.zone;
     }
 }

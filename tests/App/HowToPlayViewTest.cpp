@@ -135,8 +135,8 @@ TEST(HowToPlayLayout, LongTextsWrapOntoFurtherLinesWithinTheWidth) {
     QFont large = original;
     large.setPointSizeF(original.pointSizeF() * 1.6);
     QApplication::setFont(large);
-    auto* view = new HowToPlayView(WraithlySettings::showHowToPlayAtLaunch(std::make_shared<InMemorySettingsStore>()),
-                                   [] {});
+    auto* view =
+        new HowToPlayView(WraithlySettings::showHowToPlayAtLaunch(std::make_shared<InMemorySettingsStore>()), [] {});
     auto panel = HowToPlayPanelController::makeWindow(view);
     panel->show();
     const QImage image = test_support::render(panel.get());
@@ -172,8 +172,9 @@ TEST_F(HowToPlayRender, BackgroundDividerAndTextColours) {
     expectTextColour(label(QStringLiteral("Your pointer has been cursed.")), Palette::green(), 1.0);
     expectTextColour(child(QStringLiteral("wraithly.howToPlay.step2.title")), Palette::ghostWhite(), 1.0);
     expectTextColour(child(QStringLiteral("wraithly.howToPlay.step2.text")), Palette::ghostWhite(), 0.8);
-    expectTextColour(label(QStringLiteral("Power-ups appear in the menu and temporarily shield, fade, or freeze the swarm.")),
-                     Palette::ghostWhite(), 0.72);
+    expectTextColour(
+        label(QStringLiteral("Power-ups appear in the menu and temporarily shield, fade, or freeze the swarm.")),
+        Palette::ghostWhite(), 0.72);
 
     // The divider: one line between the footnote and the footer, ghost white
     // at 0.2 over the gradient, across the column.

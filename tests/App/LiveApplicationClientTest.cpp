@@ -13,8 +13,8 @@
 #include "App/CertificateController.hpp"
 #include "App/HowToPlayPanelController.hpp"
 #include "App/LiveApplicationClient.hpp"
-#include "Features/WraithlySettings.hpp"
 #include "Clients/Live/QtScheduler.hpp"
+#include "Features/WraithlySettings.hpp"
 #include "Support/Tasks.hpp"
 
 namespace wraithly {

@@ -4,9 +4,9 @@
 // parsed once, and a text that does not parse stops the program.
 #include <gtest/gtest.h>
 
+#include "App/AppTestSupport.hpp"
 #include "Beaconry/Beaconry.hpp"
 #include "Beaconry/HttpTestServer.hpp"
-#include "App/AppTestSupport.hpp"
 #include "Clients/Live/LiveBeaconryClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
 #include "Support/Tasks.hpp"

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "App/Palette.hpp"
 #include "App/SupportLink.hpp"
 #include "Clients/SupportURL.hpp"
@@ -14,9 +13,8 @@ TEST(Palette, FiveColoursWithTheirEightBitValues) {
         QColor colour;
         int red, green, blue;
     } cases[] = {
-        {Palette::night(), 22, 8, 34},     {Palette::purple(), 48, 18, 72},
-        {Palette::green(), 112, 255, 24},  {Palette::orange(), 255, 133, 0},
-        {Palette::ghostWhite(), 247, 247, 242},
+        {Palette::night(), 22, 8, 34},    {Palette::purple(), 48, 18, 72},        {Palette::green(), 112, 255, 24},
+        {Palette::orange(), 255, 133, 0}, {Palette::ghostWhite(), 247, 247, 242},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.colour.spec(), QColor::Rgb);

@@ -30,7 +30,9 @@ struct ControllerFixture : ::testing::Test {
     bool trayAvailable = true;
     std::unique_ptr<StatusItemController> controller;
 
-    void SetUp() override { makeStore([](WraithlyFeature::State&) {}); }
+    void SetUp() override {
+        makeStore([](WraithlyFeature::State&) {});
+    }
 
     // A new store (and controller) whose initial state `arrange` has prepared.
     void makeStore(const std::function<void(WraithlyFeature::State&)>& arrange) {

@@ -4,9 +4,9 @@
 
 #include <set>
 
+#include "App/AppTestSupport.hpp"
 #include "App/StatusMenuContent.hpp"
 #include "App/StatusMenuSnapshot.hpp"
-#include "App/AppTestSupport.hpp"
 
 namespace wraithly {
 namespace {
@@ -71,42 +71,40 @@ TEST(StatusMenuSnapshot, RowsForEachStateAndLocale) {
     };
     const std::vector<SnapshotCase> cases = {
         {"fresh state", [](auto&) {}, english, concat({freshChallenge, frequencyRows, closingRows})},
-        {"running challenge, English",
-         [](auto& s) { s.challenge.active = runningChallenge(96); },
-         english,
+        {"running challenge, English", [](auto& s) { s.challenge.active = runningChallenge(96); }, english,
          concat({{"header Challenge", "item Points: 1.50 [wraithly.challenge.score] disabled",
                   "item Stop Challenge & Get Certificate\u2026 [wraithly.challenge.stop] enabled", "---"},
-                 frequencyRows, closingRows})},
-        {"running challenge, German",
-         [](auto& s) { s.challenge.active = runningChallenge(96); },
-         german,
+                 frequencyRows,
+                 closingRows})},
+        {"running challenge, German", [](auto& s) { s.challenge.active = runningChallenge(96); }, german,
          concat({{"header Challenge", "item Points: 1,50 [wraithly.challenge.score] disabled",
                   "item Stop Challenge & Get Certificate\u2026 [wraithly.challenge.stop] enabled", "---"},
-                 frequencyRows, closingRows})},
-        {"large score with grouping, German",
-         [](auto& s) { s.challenge.active = runningChallenge(64 * 1440); },
-         german,
+                 frequencyRows,
+                 closingRows})},
+        {"large score with grouping, German", [](auto& s) { s.challenge.active = runningChallenge(64 * 1440); }, german,
          concat({{"header Challenge", "item Points: 1.440,00 [wraithly.challenge.score] disabled",
                   "item Stop Challenge & Get Certificate\u2026 [wraithly.challenge.stop] enabled", "---"},
-                 frequencyRows, closingRows})},
-        {"last result, no running challenge",
-         [](auto& s) { s.challenge.latestResult = finishedChallenge(); },
-         english,
+                 frequencyRows,
+                 closingRows})},
+        {"last result, no running challenge", [](auto& s) { s.challenge.latestResult = finishedChallenge(); }, english,
          concat({{"header Challenge", "item Points: 0.00 [wraithly.challenge.score] disabled",
                   "item Begins when the first emoji appears [wraithly.challenge.waiting] disabled",
                   "item Show Last Certificate\u2026 [wraithly.certificate.show] enabled", "---"},
-                 frequencyRows, closingRows})},
+                 frequencyRows,
+                 closingRows})},
         {"offer freeze and shield, in menu order",
-         [](auto& s) { s.powerUps.availablePowerUps = {PowerUp::freeze, PowerUp::shield}; },
+         [](auto& s) {
+             s.powerUps.availablePowerUps = {PowerUp::freeze, PowerUp::shield};
+         },
          english,
-         concat({freshChallenge, frequencyRows,
+         concat({freshChallenge,
+                 frequencyRows,
                  {"---", "header Power-ups", "item Shield [wraithly.powerUp.shield] enabled image=shield.fill",
                   "item Freeze [wraithly.powerUp.freeze] enabled image=snowflake"},
                  closingRows})},
-        {"offer fade alone",
-         [](auto& s) { s.powerUps.availablePowerUps = {PowerUp::fade}; },
-         english,
-         concat({freshChallenge, frequencyRows,
+        {"offer fade alone", [](auto& s) { s.powerUps.availablePowerUps = {PowerUp::fade}; }, english,
+         concat({freshChallenge,
+                 frequencyRows,
                  {"---", "header Power-ups", "item Fade [wraithly.powerUp.fade] enabled image=circle.lefthalf.filled"},
                  closingRows})},
         {"everything at once",

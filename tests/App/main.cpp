@@ -1,8 +1,8 @@
 #include <memory>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 // Every test runs in one QApplication on the offscreen platform, with its own
 // empty configuration and runtime folders, so that no test reads or writes the

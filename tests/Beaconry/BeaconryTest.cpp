@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <gtest/gtest.h>
 
 #include "Beaconry/Beaconry.hpp"
 #include "Beaconry/InstallationIdentityStore.hpp"
@@ -160,7 +160,8 @@ TEST(BeaconryTrack, PayloadEntryAndByteLimits) {
     };
     // Escaping counts: each "/" is written as two bytes.
     const auto slashes = [](qsizetype bytes) {
-        return AnalyticsDictionary{{QStringLiteral("k"), AnalyticsValue::string(QString((bytes - 8) / 2, QLatin1Char('/')))}};
+        return AnalyticsDictionary{
+            {QStringLiteral("k"), AnalyticsValue::string(QString((bytes - 8) / 2, QLatin1Char('/')))}};
     };
     struct Case {
         const char* label;
@@ -173,8 +174,12 @@ TEST(BeaconryTrack, PayloadEntryAndByteLimits) {
         {"4097 bytes", sized(4097), false},
         {"4096 bytes of escapes", slashes(4096), true},
         {"4098 bytes of escapes", slashes(4098), false},
-        {"infinite number", {{QStringLiteral("x"), AnalyticsValue::number(std::numeric_limits<double>::infinity())}}, false},
-        {"not a number", {{QStringLiteral("x"), AnalyticsValue::number(std::numeric_limits<double>::quiet_NaN())}}, false},
+        {"infinite number",
+         {{QStringLiteral("x"), AnalyticsValue::number(std::numeric_limits<double>::infinity())}},
+         false},
+        {"not a number",
+         {{QStringLiteral("x"), AnalyticsValue::number(std::numeric_limits<double>::quiet_NaN())}},
+         false},
     };
     for (const auto& c : cases) {
         DeterministicClient client;
@@ -240,8 +245,9 @@ TEST(BeaconryTrackPageView, NormalisesAndChecksThePath) {
         ASSERT_EQ(client->events().size(), 2u);
         const Beaconry::Event& event = client->events().back();
         EXPECT_EQ(event.name, QStringLiteral("page_view"));
-        EXPECT_EQ(event.payload, (AnalyticsDictionary{{QStringLiteral("path"), AnalyticsValue::string(*c.tracked)},
-                                                      {QStringLiteral("source"), AnalyticsValue::string(QStringLiteral("Internal"))}}));
+        EXPECT_EQ(event.payload, (AnalyticsDictionary{
+                                     {QStringLiteral("path"), AnalyticsValue::string(*c.tracked)},
+                                     {QStringLiteral("source"), AnalyticsValue::string(QStringLiteral("Internal"))}}));
     }
 }
 

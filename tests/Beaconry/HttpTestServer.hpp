@@ -35,17 +35,17 @@ struct ReceivedRequest {
 // How the server answers one request.
 struct Reply {
     int status = 200;
-    int delayMs = 0;                 // wait this long before answering
-    bool hold = false;               // answer only when the test calls release()
-    bool silent = false;             // never answer, keep the connection open
-    bool garbage = false;            // answer with bytes that are not HTTP, then close
-    bool hangUp = false;             // close the connection without answering
-    QByteArray extraHeaders;         // raw "Name: value\r\n" lines
+    int delayMs = 0;          // wait this long before answering
+    bool hold = false;        // answer only when the test calls release()
+    bool silent = false;      // never answer, keep the connection open
+    bool garbage = false;     // answer with bytes that are not HTTP, then close
+    bool hangUp = false;      // close the connection without answering
+    QByteArray extraHeaders;  // raw "Name: value\r\n" lines
     // A body of this many bytes instead of "ok", written as fast as the
     // client takes it (never more than a few MiB waiting in the server).
     qint64 bodyBytes = -1;
-    bool chunked = false;            // send the body with chunked transfer coding
-    bool endless = false;            // chunked: after bodyBytes, keep the connection open without ending the body
+    bool chunked = false;  // send the body with chunked transfer coding
+    bool endless = false;  // chunked: after bodyBytes, keep the connection open without ending the body
 
     static Reply withStatus(int status, int delayMs = 0) {
         Reply reply;

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "Beaconry/InstallationIdentityStore.hpp"
 #include "Beaconry/MainBundle.hpp"
@@ -75,9 +75,9 @@ TEST(UserDefaultsInstallationIdentityStore, CreatesStoresAndReusesOneTokenPerAud
 
 TEST(UserDefaultsInstallationIdentityStore, ReplacesMalformedStoredValues) {
     const QString good(64, QLatin1Char('b'));
-    for (const QString& stored : {QString(64, QLatin1Char('B')), QString(63, QLatin1Char('b')),
-                                  QString(65, QLatin1Char('b')), QString(63, QLatin1Char('b')) + QLatin1Char('x'),
-                                  good + QLatin1Char('\n'), QString()}) {
+    for (const QString& stored :
+         {QString(64, QLatin1Char('B')), QString(63, QLatin1Char('b')), QString(65, QLatin1Char('b')),
+          QString(63, QLatin1Char('b')) + QLatin1Char('x'), good + QLatin1Char('\n'), QString()}) {
         Store s;
         s.defaults->setString(stored, key);
         const auto token = s.store.token(audience);
@@ -136,7 +136,8 @@ TEST(SettingsUserDefaults, KeepsTokensInTheApplicationsSettingsFile) {
     store.removeToken(audience);
     EXPECT_FALSE(defaults->stringForKey(key));
     QDir folder(dir.path());
-    EXPECT_EQ(folder.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot), QStringList{QStringLiteral("BeaconryTests")});
+    EXPECT_EQ(folder.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("BeaconryTests")});
 
     // An application that keeps its settings elsewhere names its file.
     const QString elsewhere = dir.filePath(QStringLiteral("Game/Game.conf"));

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "Beaconry/MainBundle.hpp"
 #include "Beaconry/SampleContext.hpp"
@@ -31,8 +31,8 @@ class SampleContextTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        sources_.osReleasePaths = {writeFile(dir_, QStringLiteral("os-release"),
-                                             "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nID=debian\n")};
+        sources_.osReleasePaths = {
+            writeFile(dir_, QStringLiteral("os-release"), "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nID=debian\n")};
         sources_.productNamePath = writeFile(dir_, QStringLiteral("product_name"), "ThinkPad X1 Carbon\n");
     }
     void TearDown() override {
@@ -50,8 +50,12 @@ TEST(CombineVersion, JoinsVersionAndBuild) {
     struct Case {
         std::optional<QString> version, build, expected;
     } cases[] = {
-        {s("1.2"), s("45"), s("1.2 (45)")}, {s("1.2"), none, s("1.2")}, {none, s("45"), s("45")},
-        {s(""), s("45"), s("45")},          {s("1.2"), s(""), s("1.2")}, {s(""), s(""), none},
+        {s("1.2"), s("45"), s("1.2 (45)")},
+        {s("1.2"), none, s("1.2")},
+        {none, s("45"), s("45")},
+        {s(""), s("45"), s("45")},
+        {s("1.2"), s(""), s("1.2")},
+        {s(""), s(""), none},
         {none, none, none},
     };
     for (const auto& c : cases) EXPECT_EQ(combineVersion(c.version, c.build), c.expected);
@@ -165,7 +169,8 @@ TEST(SampleContextLanguage, CAndPosixLocalesGiveEnglish) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.locale));
         environment.insert(QStringLiteral("BEACONRY_TEST_EXPECTED_LANGUAGE"), QString::fromLatin1(c.language));
-        EXPECT_TRUE(test_support::passesInChildProcess(QStringLiteral("SampleContextLanguage.*"), environment)) << c.locale;
+        EXPECT_TRUE(test_support::passesInChildProcess(QStringLiteral("SampleContextLanguage.*"), environment))
+            << c.locale;
     }
 }
 

@@ -4,11 +4,11 @@
 #include <optional>
 #include <ostream>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QCoreApplication>
 #include <QUuid>
 
 #include "Beaconry/Beaconry.hpp"

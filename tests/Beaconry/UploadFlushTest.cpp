@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <gtest/gtest.h>
 
 #include "Beaconry/Beaconry.hpp"
 #include "HttpTestServer.hpp"
@@ -25,7 +25,8 @@ const QString token(64, QLatin1Char('a'));
 // Names of the events in one uploaded body.
 std::vector<QString> namesIn(const test_support::ReceivedRequest& request) {
     std::vector<QString> names;
-    for (const auto& event : uploadedEvents(request)) names.push_back(event.toObject().value(QStringLiteral("name")).toString());
+    for (const auto& event : uploadedEvents(request))
+        names.push_back(event.toObject().value(QStringLiteral("name")).toString());
     return names;
 }
 
@@ -58,9 +59,10 @@ protected:
 TEST_F(UploadFlushTest, PostsTheExactBatchBytes) {
     DeterministicClient client;
     client.start(server.baseURL());
-    client->track(QStringLiteral("tap"), {{QStringLiteral("n"), AnalyticsValue::number(1)},
-                                          {QStringLiteral("ok"), AnalyticsValue::boolean(false)},
-                                          {QStringLiteral("where"), AnalyticsValue::string(QStringLiteral("a/b \"c\""))}});
+    client->track(QStringLiteral("tap"),
+                  {{QStringLiteral("n"), AnalyticsValue::number(1)},
+                   {QStringLiteral("ok"), AnalyticsValue::boolean(false)},
+                   {QStringLiteral("where"), AnalyticsValue::string(QStringLiteral("a/b \"c\""))}});
     Reply withCookie;
     withCookie.extraHeaders = "Set-Cookie: session=1; Path=/\r\n";
     server.enqueue(withCookie);
@@ -71,13 +73,14 @@ TEST_F(UploadFlushTest, PostsTheExactBatchBytes) {
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, "/api/v1/count");
     EXPECT_EQ(request.header("content-type"), QByteArray("application/json"));
-    EXPECT_EQ(request.body,
-              QByteArray(R"({"itemId":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","audienceToken":")") + token.toLatin1() +
-                  R"(","events":[)"
-                  R"({"id":"00000000-0000-4000-8000-000000000001","name":"app_launch","timestamp":1700000000000.5,)"
-                  R"("payload":{},"context":{"osName":"Linux"},"testMode":false},)"
-                  R"({"id":"00000000-0000-4000-8000-000000000002","name":"tap","timestamp":1700000000001.5,)"
-                  R"("payload":{"n":1,"ok":false,"where":"a\/b \"c\""},"context":{"osName":"Linux"},"testMode":false}]})");
+    EXPECT_EQ(
+        request.body,
+        QByteArray(R"({"itemId":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","audienceToken":")") + token.toLatin1() +
+            R"(","events":[)"
+            R"({"id":"00000000-0000-4000-8000-000000000001","name":"app_launch","timestamp":1700000000000.5,)"
+            R"("payload":{},"context":{"osName":"Linux"},"testMode":false},)"
+            R"({"id":"00000000-0000-4000-8000-000000000002","name":"tap","timestamp":1700000000001.5,)"
+            R"("payload":{"n":1,"ok":false,"where":"a\/b \"c\""},"context":{"osName":"Linux"},"testMode":false}]})");
     EXPECT_TRUE(client->events().empty());
     EXPECT_FALSE(client->flushing());
 
@@ -135,8 +138,8 @@ TEST_F(UploadFlushTest, StatusCodesDecideBetweenDeliveredAndRetried) {
     struct Case {
         int status;
         bool delivered;
-    } cases[] = {{200, true}, {204, true}, {301, true}, {400, true}, {404, true}, {499, true},
-                 {429, false}, {500, false}, {503, false}, {599, false}};
+    } cases[] = {{200, true}, {204, true},  {301, true},  {400, true},  {404, true},
+                 {499, true}, {429, false}, {500, false}, {503, false}, {599, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         DeterministicClient client;
@@ -171,7 +174,8 @@ TEST_F(UploadFlushTest, TransportFailuresAreRetried) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        DeterministicClient client(std::chrono::hours(1), SessionConfiguration{.idleTimeout = 300ms, .requestTimeout = 60s});
+        DeterministicClient client(std::chrono::hours(1),
+                                   SessionConfiguration{.idleTimeout = 300ms, .requestTimeout = 60s});
         client.start(c.reply ? server.baseURL() : closedURL);
         client->track(QStringLiteral("e"));
         // Every answer, since Qt sends a request again when a connection breaks before a valid answer.
@@ -185,7 +189,8 @@ TEST_F(UploadFlushTest, TransportFailuresAreRetried) {
 }
 
 TEST_F(UploadFlushTest, OverallRequestTimeoutEndsASlowTrickle) {
-    DeterministicClient client(std::chrono::hours(1), SessionConfiguration{.idleTimeout = 10s, .requestTimeout = 300ms});
+    DeterministicClient client(std::chrono::hours(1),
+                               SessionConfiguration{.idleTimeout = 10s, .requestTimeout = 300ms});
     client.start(server.baseURL());
     server.enqueue(Reply::silence());
     ASSERT_TRUE(flushAndWait(*client, 3000));
@@ -210,7 +215,8 @@ TEST_F(UploadFlushTest, AnswerBodiesAreNeverHeldInMemory) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        DeterministicClient client(std::chrono::hours(1), SessionConfiguration{.idleTimeout = 10s, .requestTimeout = 8s});
+        DeterministicClient client(std::chrono::hours(1),
+                                   SessionConfiguration{.idleTimeout = 10s, .requestTimeout = 8s});
         startClean(client);
         client->track(QStringLiteral("e"));
         for (const Reply& reply : c.replies) server.enqueue(reply);
@@ -219,8 +225,10 @@ TEST_F(UploadFlushTest, AnswerBodiesAreNeverHeldInMemory) {
         wraithly::test_support::MemoryGrowth growth;
         ASSERT_TRUE(flushAndWait(*client, 10000));
         growth.stopSampling();
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-        RecordProperty(c.label, QStringLiteral("%1 MiB, %2 ms").arg(growth.peakMiB(), 0, 'f', 1).arg(took.count()).toStdString());
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        RecordProperty(
+            c.label, QStringLiteral("%1 MiB, %2 ms").arg(growth.peakMiB(), 0, 'f', 1).arg(took.count()).toStdString());
 
         EXPECT_LT(growth.peakMiB(), 24.0);
         EXPECT_LT(took, 3s);

@@ -1,9 +1,9 @@
 #include <cmath>
 #include <limits>
 
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <gtest/gtest.h>
 
 #include "Beaconry/AnalyticsValue.hpp"
 #include "Beaconry/JsonWriter.hpp"
@@ -51,7 +51,8 @@ TEST(JsonWriter, WritesCompactEscapedStrings) {
         {QStringLiteral("say \"hi\" \\ there"), R"("say \"hi\" \\ there")"},
         {QStringLiteral("a\nb\tc\r\b\f"), R"("a\nb\tc\r\b\f")"},
         {QString(QChar(0x01)) + QChar(0x1f), R"("\u0001\u001f")"},
-        {QStringLiteral("Grüße 👻"), QByteArray("\"Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x91\xbb\"")},
+        {QStringLiteral("Grüße 👻"), QByteArray("\"Gr\xc3\xbc\xc3\x9f"
+                                               "e \xf0\x9f\x91\xbb\"")},
     };
     for (const auto& c : cases) {
         JsonWriter writer;
@@ -63,8 +64,19 @@ TEST(JsonWriter, WritesCompactEscapedStrings) {
 }
 
 TEST(JsonWriter, NumbersReadBackAsTheSameValue) {
-    const double values[] = {0, -0.0, 1, 1512, -3, 0.1, 1.5, 1700000000123.456, 1e21, 1e-7, 5e-324,
-                             std::numeric_limits<double>::max(), 123456789012345678.0};
+    const double values[] = {0,
+                             -0.0,
+                             1,
+                             1512,
+                             -3,
+                             0.1,
+                             1.5,
+                             1700000000123.456,
+                             1e21,
+                             1e-7,
+                             5e-324,
+                             std::numeric_limits<double>::max(),
+                             123456789012345678.0};
     for (double value : values) {
         JsonWriter writer;
         writer.number(value);
@@ -101,12 +113,11 @@ TEST(WireFormat, BatchBytesAreExact) {
 
     const auto withToken = encodeBatch(Batch{itemId, QString(64, QLatin1Char('f')), {event}});
     ASSERT_TRUE(withToken);
-    EXPECT_EQ(*withToken,
-              QByteArray(R"({"itemId":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","audienceToken":")") +
-                  QByteArray(64, 'f') +
-                  R"(","events":[{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"app_launch",)"
-                  R"("timestamp":1700000000000.25,"payload":{"flag":true,"n":1,"path":"\/a"},)"
-                  R"("context":{"screenWidth":1512},"testMode":true}]})");
+    EXPECT_EQ(*withToken, QByteArray(R"({"itemId":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","audienceToken":")") +
+                              QByteArray(64, 'f') +
+                              R"(","events":[{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"app_launch",)"
+                              R"("timestamp":1700000000000.25,"payload":{"flag":true,"n":1,"path":"\/a"},)"
+                              R"("context":{"screenWidth":1512},"testMode":true}]})");
 
     // Without a token the key is left out, never written as null.
     const auto withoutToken = encodeBatch(Batch{itemId, std::nullopt, {event, event}});
@@ -119,7 +130,8 @@ TEST(WireFormat, BatchBytesAreExact) {
     const std::vector<QByteArray> encoded{*encodeEvent(event), *encodeEvent(event), *encodeEvent(event)};
     for (std::size_t count = 0; count <= 3; ++count) {
         const std::vector<QByteArray> first(encoded.begin(), encoded.begin() + static_cast<std::ptrdiff_t>(count));
-        EXPECT_EQ(encodedBatchSize(itemId, std::nullopt, encoded, count), encodeBatch(itemId, std::nullopt, first).size());
+        EXPECT_EQ(encodedBatchSize(itemId, std::nullopt, encoded, count),
+                  encodeBatch(itemId, std::nullopt, first).size());
         EXPECT_EQ(encodedBatchSize(itemId, QStringLiteral("t"), encoded, count),
                   encodeBatch(itemId, QStringLiteral("t"), first).size());
     }

@@ -1,9 +1,9 @@
 #include <memory>
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 // Every test runs in a QGuiApplication on the offscreen platform, with its own
 // empty configuration folder, so that no test reads or writes the user's

@@ -153,8 +153,8 @@ TEST_F(CertificateWindowTest, TwoPresentationsLeaveOneFloatingFixedWindowWithThe
     EXPECT_EQ(secondWindow->minimumSize(), secondWindow->maximumSize());
     EXPECT_TRUE(secondWindow->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(secondWindow->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    const std::string state = wraithly::test_support::capture(
-        {"xprop", "-id", std::to_string(secondWindow->winId()), "_NET_WM_STATE"});
+    const std::string state =
+        wraithly::test_support::capture({"xprop", "-id", std::to_string(secondWindow->winId()), "_NET_WM_STATE"});
     EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
     // The window manager offers neither resizing nor maximizing.
     const std::string actions = wraithly::test_support::capture(
@@ -276,8 +276,8 @@ TEST_F(CertificateWindowTest, AFolderThatCannotBeWrittenShowsTheAlertOnTheWindow
     EXPECT_EQ(alert->parentWidget(), window);
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
     EXPECT_EQ(alert->text(), "Certificate Unavailable");
-    EXPECT_TRUE(alert->informativeText().startsWith(
-        "Wraithly kept your latest result. Try Show Last Certificate again.\n\n"))
+    EXPECT_TRUE(
+        alert->informativeText().startsWith("Wraithly kept your latest result. Try Show Last Certificate again.\n\n"))
         << alert->informativeText().toStdString();
     EXPECT_GT(alert->informativeText().size(), 70) << "no description of the failure";
     EXPECT_FALSE(QFileInfo::exists(folder + "/certificate.png"));

@@ -28,10 +28,9 @@ std::vector<std::string> messages(const std::vector<Issue>& issues) {
 template <class T>
 T await(RunLoop& loop, Task<T> task) {
     auto result = std::make_shared<std::optional<T>>();
-    auto started = test_support::start(
-        loop, [](Task<T> inner, std::shared_ptr<std::optional<T>> out) -> Task<void> {
-            out->emplace(co_await std::move(inner));
-        }(std::move(task), result));
+    auto started = test_support::start(loop, [](Task<T> inner, std::shared_ptr<std::optional<T>> out) -> Task<void> {
+        out->emplace(co_await std::move(inner));
+    }(std::move(task), result));
     loop.runUntilIdle();
     EXPECT_TRUE(*started.done);
     return std::move(**result);

@@ -13,8 +13,8 @@ namespace {
 TEST(FatalError, PrintsMessageWithCallerLocationAndAborts) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const unsigned line = __LINE__ + 1;
-    EXPECT_DEATH(fatalError("not a URL: \"::\""), "Fatal error: not a URL: \"::\" \\(.*FatalErrorTest\\.cpp:" +
-                                                       std::to_string(line) + "\\)");
+    EXPECT_DEATH(fatalError("not a URL: \"::\""),
+                 "Fatal error: not a URL: \"::\" \\(.*FatalErrorTest\\.cpp:" + std::to_string(line) + "\\)");
 }
 
 }  // namespace

@@ -243,7 +243,8 @@ inline std::string findWindow(const std::string& how, const std::string& pattern
     std::string id;
     waitUntil(
         [&] {
-            std::istringstream found(commandOutput("xdotool search --onlyvisible " + how + " '" + pattern + "' 2>/dev/null"));
+            std::istringstream found(
+                commandOutput("xdotool search --onlyvisible " + how + " '" + pattern + "' 2>/dev/null"));
             std::getline(found, id);
             return !id.empty();
         },

@@ -29,7 +29,8 @@ TEST(Idle, AfterTwoMinutesWithoutInputTheSwarmStaysDrawnAndStill) {
     {
         const QImage first = rootScreenshot();
         pause(1000);
-        EXPECT_GT(changesInside(rootScreenshot(), first, screen).count, 0) << "the swarm moves while the user is active";
+        EXPECT_GT(changesInside(rootScreenshot(), first, screen).count, 0)
+            << "the swarm moves while the user is active";
     }
 
     pause(static_cast<int>(123000 - idle.elapsed()));

@@ -25,8 +25,7 @@ using namespace end_to_end;
 const ScreenPoint pointer{960, 600};
 
 // The changed pixel nearest to a point, within a rectangle.
-std::optional<ScreenPoint> nearestChangedPixel(const QImage& shot, const QImage& before, ScreenPoint near,
-                                               QRect area) {
+std::optional<ScreenPoint> nearestChangedPixel(const QImage& shot, const QImage& before, ScreenPoint near, QRect area) {
     std::optional<ScreenPoint> best;
     double bestDistance = 1e9;
     area &= shot.rect();
@@ -210,8 +209,8 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
     pressKeys({"Return"});  // the suggested name, in the working folder
     QDir work(program.path("work"));
     QStringList saved;
-    EXPECT_TRUE(waitUntil(
-        [&] { return !(saved = work.entryList({QStringLiteral("*.png")}, QDir::Files)).isEmpty(); }, 5000));
+    EXPECT_TRUE(
+        waitUntil([&] { return !(saved = work.entryList({QStringLiteral("*.png")}, QDir::Files)).isEmpty(); }, 5000));
     ASSERT_EQ(saved.size(), 1) << saved.join(u' ').toStdString();
     const QRegularExpressionMatch name =
         QRegularExpression(QStringLiteral("^Wraithly-Challenge-(\\d{4}-\\d\\d-\\d\\d-\\d{6})\\.png$")).match(saved[0]);

@@ -64,8 +64,8 @@ TEST(TwoMonitors, CreaturesFollowThePointerAcrossMonitorsAndOneMonitorGoes) {
     };
     parkPointer({1980, 540});
     EXPECT_TRUE(drawnOnlyIn(nearSeamRight, nearSeamLeft)) << "right of the seam";
-    run({"xdotool", "mousemove", "1950", "540", "sleep", "0.1", "mousemove", "1920", "540", "sleep", "0.1",
-         "mousemove", "1890", "540", "sleep", "0.1", "mousemove", "1860", "540"});
+    run({"xdotool", "mousemove", "1950", "540", "sleep", "0.1", "mousemove", "1920", "540", "sleep", "0.1", "mousemove",
+         "1890", "540", "sleep", "0.1", "mousemove", "1860", "540"});
     EXPECT_TRUE(drawnOnlyIn(nearSeamLeft, nearSeamRight)) << "left of the seam";
 
     // The right monitor goes: one overlay window remains.

@@ -43,8 +43,10 @@ TEST(Uncomposited, CreaturesShowOnTheDesktopAndTheProgramFollowsTheCompositor) {
         DesktopProgram compositor({"xcompmgr", "-n"});
         ASSERT_TRUE(waitUntil(
             [] {
-                return run({"sh", "-c", WRAITHLY_SOURCE_DIR "/scripts/x11-selection-owner _NET_WM_CM_S0 >/dev/null"}) == 0;
-            }, 10000))
+                return run({"sh", "-c", WRAITHLY_SOURCE_DIR "/scripts/x11-selection-owner _NET_WM_CM_S0 >/dev/null"}) ==
+                       0;
+            },
+            10000))
             << "the compositor owns its selection";
         EXPECT_TRUE(waitUntil(
             [] {

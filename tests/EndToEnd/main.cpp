@@ -1,5 +1,5 @@
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 // The end-to-end tests run inside scripts/x11-session: one QApplication on
 // its display, for the event loop the waits turn.

@@ -76,11 +76,7 @@ TEST_F(PowerUpsFixture, AwardsOfferEachCaseInOrderThenNothingAndKeepComing) {
     store->receive<Action::AwardTimerElapsed>();
 
     const std::vector<std::vector<PowerUp>> expected{
-        {PowerUp::shield, PowerUp::fade, PowerUp::freeze},
-        {PowerUp::fade, PowerUp::freeze},
-        {PowerUp::freeze},
-        {},
-        {},
+        {PowerUp::shield, PowerUp::fade, PowerUp::freeze}, {PowerUp::fade, PowerUp::freeze}, {PowerUp::freeze}, {}, {},
     };
     EXPECT_EQ(*questions, expected);
     EXPECT_EQ(clock->sleeperCount(), 1u);
@@ -293,8 +289,8 @@ TEST_F(PowerUpsFixture, WritingAFieldNotifiesItsObservers) {
     feature.reduce(state, Action::PowerUpButtonTapped{PowerUp::shield});
     feature.reduce(state, Action::PowerUpExpired{PowerUp::shield, id(0)});
     feature.reduce(state, Action::FrequencyChanged{SpawnFrequency::possessed});
-    EXPECT_EQ(notified, (std::vector<Field>{Field::availablePowerUps, Field::availablePowerUps,
-                                            Field::activePowerUps, Field::activePowerUps, Field::frequency}));
+    EXPECT_EQ(notified, (std::vector<Field>{Field::availablePowerUps, Field::availablePowerUps, Field::activePowerUps,
+                                            Field::activePowerUps, Field::frequency}));
     // Copies start without observers and compare equal regardless.
     State copy = state;
     EXPECT_EQ(copy, state);

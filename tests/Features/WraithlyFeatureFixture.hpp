@@ -221,7 +221,9 @@ struct Harness {
             calls.push_back("jitter");
             return jitter;
         };
-        dependencies.randomClient.powerUp = [this](std::vector<PowerUp> candidates) { return powerUpChoice(candidates); };
+        dependencies.randomClient.powerUp = [this](std::vector<PowerUp> candidates) {
+            return powerUpChoice(candidates);
+        };
         dependencies.randomClient.spawnSpec = [this](UUID id) { return spawnSpec(id); };
         dependencies.systemTimeClient.changes = [this] {
             calls.push_back("systemTimeChanges");

@@ -234,7 +234,8 @@ TEST_F(WraithlyFeatureReducer, PointerGuardDropsFramesAndSpawnsWhilePaused) {
     const State before = state;
     const auto frame = reduce(state, Action::FrameTick{h.sampleAt(centre, false), false});
     EXPECT_EQ(describe(frame), "[send(cursorVisibilityChanged), cursorVisibility:run]");
-    const auto& sent = std::get<Effect<Action>::SendAction>(std::get<Effect<Action>::Merge>(frame.form()).effects[0].form());
+    const auto& sent =
+        std::get<Effect<Action>::SendAction>(std::get<Effect<Action>::Merge>(frame.form()).effects[0].form());
     EXPECT_FALSE(std::get<Action::CursorVisibilityChanged>(sent.action.base()).visible);
     const auto spawn = reduce(state, Action::SpawnPrepared{h.sampleAt(centre, false), {}, specFor(UUID())});
     EXPECT_EQ(describe(spawn), "[send(cursorVisibilityChanged), cursorVisibility:run]");

@@ -16,9 +16,9 @@ TEST(WraithlyFeatureStore, LaunchStartsTheGameInOrderAndTerminationStopsEverythi
     auto store = h.makeStore();
 
     store->send(Action::AppDidLaunch{});
-    EXPECT_EQ(h.calls, (std::vector<std::string>{"jitter", "recordLaunch", "updateStart", "activityChanges",
-                                                 "visibilityChanges", "systemTimeChanges", "overlayStart",
-                                                 "showHowToPlay"}));
+    EXPECT_EQ(h.calls,
+              (std::vector<std::string>{"jitter", "recordLaunch", "updateStart", "activityChanges", "visibilityChanges",
+                                        "systemTimeChanges", "overlayStart", "showHowToPlay"}));
     // The panel gets the shared setting itself, not a copy of its value.
     ASSERT_EQ(h.howToPlaySettingStores.size(), 1u);
     EXPECT_EQ(h.howToPlaySettingStores[0], h.settings);
@@ -168,9 +168,9 @@ TEST(WraithlyFeatureStore, SpawnTimerDelayFollowsFrequencyAndJitter) {
         double delay;
     };
     const Case cases[] = {
-        {SpawnFrequency::possessed, 0.5, 60},     {SpawnFrequency::possessed, 0, 45},
-        {SpawnFrequency::possessed, 1, 75},       {SpawnFrequency::haunted, 0.5, 90},
-        {SpawnFrequency::poltergeist, 2, 37.5},   {SpawnFrequency::ghostTown, -1, 225},
+        {SpawnFrequency::possessed, 0.5, 60},   {SpawnFrequency::possessed, 0, 45},
+        {SpawnFrequency::possessed, 1, 75},     {SpawnFrequency::haunted, 0.5, 90},
+        {SpawnFrequency::poltergeist, 2, 37.5}, {SpawnFrequency::ghostTown, -1, 225},
         {SpawnFrequency::eerie, 0.25, 157.5},
     };
     for (const auto& c : cases) {
@@ -229,7 +229,7 @@ TEST(WraithlyFeatureStore, PausingHoldsSpawnMinuteAndAwardTimersButNotTheDayBoun
     store->setExhaustive(false);
 
     store->send(Action::FrequencySelected{SpawnFrequency::possessed});  // spawn in 60 s, award in 180 s
-    store->send(Action::DebugAddItemButtonTapped{});                     // challenge, minute and day timers
+    store->send(Action::DebugAddItemButtonTapped{});                    // challenge, minute and day timers
     ASSERT_TRUE(store->state().challenge.active);
     h.clock->advance(30s);
     store->send(Action::CursorVisibilityChanged{false});

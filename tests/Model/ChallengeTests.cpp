@@ -190,9 +190,13 @@ TEST(ScoreText, TwoFractionDigitsHalfToEven) {
         const char* english;
     };
     const Case cases[] = {
-        {0, "0.00"},    {1, "0.02"},    {8, "0.12"},      {24, "0.38"},          {40, "0.62"},
-        {56, "0.88"},   {64, "1.00"},   {100, "1.56"},    {63, "0.98"},          {6399, "99.98"},
-        {6400, "100.00"}, {92'160, "1,440.00"}, {96'000, "1,500.00"}, {64'000'000, "1,000,000.00"},
+        {0, "0.00"},          {1, "0.02"},
+        {8, "0.12"},          {24, "0.38"},
+        {40, "0.62"},         {56, "0.88"},
+        {64, "1.00"},         {100, "1.56"},
+        {63, "0.98"},         {6399, "99.98"},
+        {6400, "100.00"},     {92'160, "1,440.00"},
+        {96'000, "1,500.00"}, {64'000'000, "1,000,000.00"},
     };
     for (const Case& k : cases) {
         const ChallengeResult result{.scoreUnits = k.units};
@@ -203,8 +207,8 @@ TEST(ScoreText, TwoFractionDigitsHalfToEven) {
 TEST(ScoreText, FollowsTheLocale) {
     const Locale german{.decimalSeparator = ",", .groupingSeparator = ".", .groupingSize = 3};
     const Locale noGrouping{.decimalSeparator = ".", .groupingSeparator = ",", .groupingSize = 0};
-    const Locale arabic{.decimalSeparator = "\u066B", .groupingSeparator = "\u066C", .groupingSize = 3,
-                        .zeroDigit = U'\u0660'};
+    const Locale arabic{
+        .decimalSeparator = "\u066B", .groupingSeparator = "\u066C", .groupingSize = 3, .zeroDigit = U'\u0660'};
     EXPECT_EQ(formatScoreUnits(8, german), "0,12");
     EXPECT_EQ(formatScoreUnits(92'160, german), "1.440,00");
     EXPECT_EQ(formatScoreUnits(92'160, noGrouping), "1440.00");

@@ -21,8 +21,8 @@ TEST(Rect, ContainsIsHalfOpen) {
         bool inside;
     };
     const Case cases[] = {
-        {{0, 0}, true},   {{9.999, 9.999}, true}, {{10, 5}, false},  {{5, 10}, false},
-        {{-0.001, 5}, false}, {{5, 5}, true},    {{10, 10}, false},
+        {{0, 0}, true},       {{9.999, 9.999}, true}, {{10, 5}, false},  {{5, 10}, false},
+        {{-0.001, 5}, false}, {{5, 5}, true},         {{10, 10}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(r.contains(c.p), c.inside) << c.p.x << "," << c.p.y;

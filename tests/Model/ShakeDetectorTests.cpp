@@ -11,11 +11,12 @@ namespace {
 
 constexpr double frame = 1.0 / 60.0;
 
-CursorSample at(double t, double x, double y = 500) { return test_support::sampleAt({x, y}, test_support::largeDisplay, t); }
+CursorSample at(double t, double x, double y = 500) {
+    return test_support::sampleAt({x, y}, test_support::largeDisplay, t);
+}
 
 // Registers x positions one frame apart from `start`; returns each answer.
-std::vector<bool> feed(ShakeDetector& detector, const std::vector<double>& xs, int firstFrame = 0,
-                       double y = 500) {
+std::vector<bool> feed(ShakeDetector& detector, const std::vector<double>& xs, int firstFrame = 0, double y = 500) {
     std::vector<bool> answers;
     for (std::size_t i = 0; i < xs.size(); ++i) {
         answers.push_back(detector.registerSample(at((firstFrame + static_cast<int>(i)) * frame, xs[i], y)));
@@ -101,7 +102,8 @@ TEST(ShakeDetector, MainAxisIsTheOneWithTheLargerSumAndHorizontalOnATie) {
         // |dx| and |dy| sums tie: x reverses three times, y once.
         {"tie takes x", {{0, 0}, {30, 30}, {60, 60}, {30, 90}, {0, 120}, {30, 90}, {60, 60}, {30, 30}, {0, 0}}, true},
         {"tie takes x, which reverses once",
-         {{0, 0}, {30, 30}, {60, 60}, {90, 30}, {120, 0}, {90, 30}, {60, 60}, {30, 30}, {0, 0}}, false},
+         {{0, 0}, {30, 30}, {60, 60}, {90, 30}, {120, 0}, {90, 30}, {60, 60}, {30, 30}, {0, 0}},
+         false},
         // Vertical zig-zag drifting 2 points a frame to the right.
         {"vertical", {{0, 0}, {2, 30}, {4, 60}, {6, 30}, {8, 0}, {10, 30}, {12, 60}, {14, 30}, {16, 0}}, true},
     };

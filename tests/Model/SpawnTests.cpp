@@ -33,12 +33,12 @@ TEST(SpawnEnvironmentBuilder, ClipsFiltersAndDetectsFullScreen) {
         {"outside or touching only", {{1200, 0, 300, 300}, {1000, 0, 300, 300}, {0, -200, 400, 200}}, {false, {}}},
         {"95 % x 95 % is full screen", {{0, 0, 950, 760}, {10, 10, 300, 300}}, {true, {}}},
         {"96 % wide but 94 % high stays a candidate", {{0, 0, 960, 752}}, {false, {{0, 0, 960, 752}}}},
-        {"full window behind a smaller one", {{100, 100, 300, 200}, {0, 0, 1000, 800}},
+        {"full window behind a smaller one",
+         {{100, 100, 300, 200}, {0, 0, 1000, 800}},
          {false, {{100, 100, 300, 200}, {0, 0, 1000, 800}}}},
         {"clipped to 119 x 500 is dropped", {{-81, 100, 200, 500}}, {false, {}}},
         {"clipped to exactly 120 x 80 stays", {{880, 720, 300, 300}}, {false, {{880, 720, 120, 80}}}},
-        {"small frontmost window hides nothing", {{10, 10, 50, 50}, {0, 0, 990, 790}},
-         {false, {{0, 0, 990, 790}}}},
+        {"small frontmost window hides nothing", {{10, 10, 50, 50}, {0, 0, 990, 790}}, {false, {{0, 0, 990, 790}}}},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(SpawnEnvironment::make(k.frames, display), k.expected) << k.name;
@@ -58,8 +58,8 @@ TEST(RandomIndex, SplitsTheUnitRangeEvenly) {
         int expected;
     };
     const Case cases[] = {
-        {0, 4, 0},   {0.24, 4, 0}, {0.25, 4, 1}, {0.5, 4, 2}, {0.75, 4, 3}, {1, 4, 3},   {2, 4, 3},
-        {-1, 4, 0},  {0.3, 1, 0},  {1, 1, 0},    {-5, 1, 0},  {nan, 4, 0},  {inf, 4, 0}, {-inf, 4, 0},
+        {0, 4, 0},  {0.24, 4, 0}, {0.25, 4, 1}, {0.5, 4, 2}, {0.75, 4, 3}, {1, 4, 3},   {2, 4, 3},
+        {-1, 4, 0}, {0.3, 1, 0},  {1, 1, 0},    {-5, 1, 0},  {nan, 4, 0},  {inf, 4, 0}, {-inf, 4, 0},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(randomIndex(k.u, k.count), k.expected) << k.u << " of " << k.count;
@@ -124,21 +124,37 @@ TEST(WindowEntrance, OffersOnlyTheUsableSides) {
         std::vector<Point> starts;
     };
     const Case cases[] = {
-        {"left edge 35 from the display: no left side", {0, 0, 1440, 900}, {35, 200, 400, 300}, {1200, 800},
+        {"left edge 35 from the display: no left side",
+         {0, 0, 1440, 900},
+         {35, 200, 400, 300},
+         {1200, 800},
          {{415, 350}, {235, 220}, {235, 480}}},
-        {"left edge 36 from the display: left side", {0, 0, 1440, 900}, {36, 200, 400, 300}, {1200, 800},
+        {"left edge 36 from the display: left side",
+         {0, 0, 1440, 900},
+         {36, 200, 400, 300},
+         {1200, 800},
          {{56, 350}, {416, 350}, {236, 220}, {236, 480}}},
-        {"right edge 36 from the display's right: no right side", {0, 0, 1440, 900}, {1004, 200, 400, 300},
-         {100, 800}, {{1024, 350}, {1204, 220}, {1204, 480}}},
-        {"bottom and top near the display edges", {0, 0, 1440, 900}, {400, 30, 400, 840}, {100, 800},
+        {"right edge 36 from the display's right: no right side",
+         {0, 0, 1440, 900},
+         {1004, 200, 400, 300},
+         {100, 800},
+         {{1024, 350}, {1204, 220}, {1204, 480}}},
+        {"bottom and top near the display edges",
+         {0, 0, 1440, 900},
+         {400, 30, 400, 840},
+         {100, 800},
          {{420, 450}, {780, 450}}},
-        {"pointer near the top side", {0, 0, 1440, 900}, {200, 200, 600, 400}, {500, 610},
+        {"pointer near the top side",
+         {0, 0, 1440, 900},
+         {200, 200, 600, 400},
+         {500, 610},
          {{220, 400}, {780, 400}, {500, 220}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         for (std::size_t i = 0; i < k.starts.size(); ++i) {
-            const double edge = k.starts.size() == 1 ? 0 : static_cast<double>(i) / static_cast<double>(k.starts.size() - 1);
+            const double edge =
+                k.starts.size() == 1 ? 0 : static_cast<double>(i) / static_cast<double>(k.starts.size() - 1);
             const std::optional<EntranceStart> result =
                 makeWindowEntrance({.anchorY = 0.5, .edge = edge}, sampleAt(k.pointer, k.display), {k.window}, 40);
             ASSERT_TRUE(result);
@@ -155,8 +171,7 @@ TEST(WindowEntrance, GivesNoneWithoutAWindowOrAUsableSide) {
     // A display at most 32 points across offers no side at all.
     EXPECT_EQ(makeWindowEntrance(randomness, sampleAt({10, 10}, {0, 0, 32, 900}), {{0, 100, 32, 200}}, 0),
               std::nullopt);
-    EXPECT_EQ(makeWindowEntrance(randomness, sampleAt({10, 10}, Rect::zero()), {{0, 100, 300, 200}}, 0),
-              std::nullopt);
+    EXPECT_EQ(makeWindowEntrance(randomness, sampleAt({10, 10}, Rect::zero()), {{0, 100, 300, 200}}, 0), std::nullopt);
 }
 
 TEST(WindowEntrance, AnchorXChoosesTheWindowAndAnchorYThePlace) {
@@ -179,7 +194,7 @@ TEST(OffscreenEntrance, ChoosesTheEdgeAndThePlaceAlongIt) {
         Point expected;
     };
     const Case cases[] = {
-        {0, 0, {84, 75}},      {1, 0.25, {1116, 525}},  {0, 0.5, {150, 34}},   {1, 1, {1050, 566}},
+        {0, 0, {84, 75}},      {1, 0.25, {1116, 525}},  {0, 0.5, {150, 34}},  {1, 1, {1050, 566}},
         {-2, 0.74, {150, 34}}, {0.5, 0.75, {600, 566}}, {nan, nan, {84, 75}},
     };
     for (const Case& k : cases) {
@@ -193,7 +208,8 @@ TEST(OffscreenEntrance, ChoosesTheEdgeAndThePlaceAlongIt) {
 Swarm swarmWith(std::size_t count, std::size_t falling = 0) {
     Swarm swarm;
     for (std::size_t i = 0; i < count; ++i) {
-        swarm.pests.push_back(pestAt({10.0 * static_cast<double>(i), 800}, i < falling ? Phase::falling : Phase::following,
+        swarm.pests.push_back(pestAt({10.0 * static_cast<double>(i), 800},
+                                     i < falling ? Phase::falling : Phase::following,
                                      static_cast<std::uint8_t>(100 + i)));
     }
     return swarm;

@@ -91,7 +91,7 @@ TEST(SwarmStep, ZeroOrNegativeIntervalMovesNothingButStillBooksKeeping) {
         EXPECT_EQ(swarm.pests[1].entrance.crackEntrance()->elapsed, 1.0);
         EXPECT_EQ(swarm.pests[1].position, crack.position);
         EXPECT_EQ(swarm.pests[2].entrance, PestEntrance::complete());  // outside its grown window
-        EXPECT_NEAR(swarm.pests[3].position.x, 540.5, 1e-9);            // pushed out along its offset
+        EXPECT_NEAR(swarm.pests[3].position.x, 540.5, 1e-9);           // pushed out along its offset
         EXPECT_NEAR(swarm.pests[3].position.y, 400, 1e-9);
     }
 }
@@ -312,8 +312,8 @@ TEST(SwarmStep, NoPestEverEndsInsideTheExclusionCircle) {
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
     auto chance = [&](double p) { return uniform(0, 1) < p; };
 
-    const Rect displays[] = {largeDisplay, Rect{-1920, 0, 1920, 1080}, Rect{0, 900, 800, 600},
-                             Rect{0, 0, 120, 90}, Rect{0, 0, 20, 20}, Rect::zero()};
+    const Rect displays[] = {largeDisplay,        Rect{-1920, 0, 1920, 1080}, Rect{0, 900, 800, 600},
+                             Rect{0, 0, 120, 90}, Rect{0, 0, 20, 20},         Rect::zero()};
     std::uint8_t nextId = 0;
     for (int run = 0; run < 150; ++run) {
         const Rect display = displays[static_cast<std::size_t>(run) % std::size(displays)];

@@ -51,8 +51,8 @@ TEST(EmojiOverlayModel, NotifiesOnlyTheFieldThatReallyChanged) {
     EXPECT_EQ(counts.pests, 3);
     EXPECT_EQ(model.pests()[0].opacity, 0.3);
 
-    const ProjectedCrack crack{.angleDegrees = 3, .id = test_support::idNumber(1), .openingProgress = 0.5,
-                               .position = {4, 5}, .seed = 9};
+    const ProjectedCrack crack{
+        .angleDegrees = 3, .id = test_support::idNumber(1), .openingProgress = 0.5, .position = {4, 5}, .seed = 9};
     model.setCracks({crack});
     model.setCracks({crack});
     EXPECT_EQ(counts.cracks, 1);

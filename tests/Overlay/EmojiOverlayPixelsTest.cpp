@@ -231,8 +231,8 @@ TEST_F(OverlayPixels, NothingIsDrawnWhenNothingChanged) {
     EXPECT_EQ(surface.glyphs, 3);
 
     // A change that shows nothing (a crack not open yet) paints nothing either.
-    model.setCracks({ProjectedCrack{.angleDegrees = 0, .id = test_support::idNumber(9), .openingProgress = 0,
-                                    .position = {10, 100}, .seed = 1}});
+    model.setCracks({ProjectedCrack{
+        .angleDegrees = 0, .id = test_support::idNumber(9), .openingProgress = 0, .position = {10, 100}, .seed = 1}});
     view.redraw();
     EXPECT_EQ(surface.frames, 3);
 }

@@ -93,12 +93,18 @@ TEST(GlyphPlacement, NothingToDraw) {
         {"scale not a number", with([](ProjectedPest& p) { p.scale = nan; })},
         {"position not a number", with([](ProjectedPest& p) { p.position.x = nan; })},
         {"infinite position", with([](ProjectedPest& p) { p.position.y = -inf; })},
-        {"far beyond the panel", with([](ProjectedPest& p) { p.position = {1e12, -1e12}; })},
-        {"just beyond the right edge", with([](ProjectedPest& p) { p.position = {421, 100}; })},
-        {"wholly inside its occlusion frame",
-         with([](ProjectedPest& p) { p.occlusionFrame = Rect{50, 50, 200, 200}; })},
-        {"inside an enormous occlusion frame",
-         with([](ProjectedPest& p) { p.occlusionFrame = Rect{-1e300, -1e300, inf, inf}; })},
+        {"far beyond the panel", with([](ProjectedPest& p) {
+             p.position = {1e12, -1e12};
+         })},
+        {"just beyond the right edge", with([](ProjectedPest& p) {
+             p.position = {421, 100};
+         })},
+        {"wholly inside its occlusion frame", with([](ProjectedPest& p) {
+             p.occlusionFrame = Rect{50, 50, 200, 200};
+         })},
+        {"inside an enormous occlusion frame", with([](ProjectedPest& p) {
+             p.occlusionFrame = Rect{-1e300, -1e300, inf, inf};
+         })},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(placeGlyph(c.pest, 1, 400, 300)) << c.name;

@@ -25,8 +25,8 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr int side = 200;
 
 ProjectedCrack crackAt(Point position, double progress, std::uint8_t number = 20, std::uint64_t seed = 2) {
-    return ProjectedCrack{.angleDegrees = 10, .id = idNumber(number), .openingProgress = progress,
-                          .position = position, .seed = seed};
+    return ProjectedCrack{
+        .angleDegrees = 10, .id = idNumber(number), .openingProgress = progress, .position = position, .seed = seed};
 }
 
 ProjectedShieldAura auraAt(Point position, double radius, bool animated = false) {
@@ -97,7 +97,8 @@ TEST_F(OverlayLayers, CracksDrawOnlyWhileOpen) {
     const struct {
         double progress;
         bool shows;
-    } cases[] = {{0, false}, {-0.5, false}, {nan, false}, {-inf, false}, {0.5, true}, {1, true}, {3, true}, {inf, true}};
+    } cases[] = {{0, false},  {-0.5, false}, {nan, false}, {-inf, false},
+                 {0.5, true}, {1, true},     {3, true},    {inf, true}};
     const QImage fullyOpen = drawn({}, {crackAt({60, 60}, 1)}, {});
     for (const auto& c : cases) {
         EmojiOverlayModel model;
@@ -122,13 +123,12 @@ TEST_F(OverlayLayers, CracksDrawOnlyWhileOpen) {
 
 TEST_F(OverlayLayers, DrawingsThatCannotBePlacedAreLeftOut) {
     // Values no game state produces: nothing drawn, nothing crashes.
-    const std::vector<ProjectedShieldAura> auras = {auraAt({nan, 50}, 60),    auraAt({50, inf}, 60),
-                                                    auraAt({1e300, 50}, 60), auraAt({50, 50}, nan),
-                                                    auraAt({50, 50}, inf),   auraAt({50, 50}, -5),
-                                                    auraAt({50, 50}, 0)};
+    const std::vector<ProjectedShieldAura> auras = {
+        auraAt({nan, 50}, 60), auraAt({50, inf}, 60), auraAt({1e300, 50}, 60), auraAt({50, 50}, nan),
+        auraAt({50, 50}, inf), auraAt({50, 50}, -5),  auraAt({50, 50}, 0)};
     for (const ProjectedShieldAura& aura : auras) {
-        EXPECT_FALSE(paintedBounds(drawn(aura, {}, {}))) << aura.position.x << " " << aura.position.y << " "
-                                                         << aura.radius;
+        EXPECT_FALSE(paintedBounds(drawn(aura, {}, {})))
+            << aura.position.x << " " << aura.position.y << " " << aura.radius;
     }
     EXPECT_FALSE(paintedBounds(drawn({}, {crackAt({nan, 50}, 1), crackAt({-1e18, 1e18}, 1)}, {})));
 }

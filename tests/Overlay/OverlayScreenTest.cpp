@@ -30,9 +30,7 @@ TEST(OverlayScreens, IdentifiersOfOneListAreUnique) {
         std::vector<std::uint32_t> ids;
     };
     const Case cases[] = {
-        {"distinct outputs keep theirs",
-         {{5, "A", {0, 0, 100, 100}}, {9, "B", {100, 0, 100, 100}}},
-         {5, 9}},
+        {"distinct outputs keep theirs", {{5, "A", {0, 0, 100, 100}}, {9, "B", {100, 0, 100, 100}}}, {5, 9}},
         {"two without an output: positions for all",
          {{0, "A", {0, 0, 100, 100}}, {0, "B", {100, 0, 100, 100}}, {7, "C", {200, 0, 100, 100}}},
          {0, 1, 2}},

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
@@ -20,8 +20,7 @@ QImage imageWith(int width, int height, const std::vector<std::pair<int, int>>& 
 }
 
 // Whether every painted pixel of the image, placed at (x, y), lies in one of the rectangles.
-bool covers(const std::vector<PixelRect>& rects, const QImage& image, int x, int y, int panelWidth,
-            int panelHeight) {
+bool covers(const std::vector<PixelRect>& rects, const QImage& image, int x, int y, int panelWidth, int panelHeight) {
     for (int row = 0; row < image.height(); ++row) {
         const auto* pixels = reinterpret_cast<const std::uint32_t*>(image.constScanLine(row));
         for (int column = 0; column < image.width(); ++column) {

@@ -56,11 +56,8 @@ TEST(ShapedSprite, ShapeHoldsTheWholeGlyphInAFewBandsOfRectangles) {
         double rotation;
     };
     const Case cases[] = {
-        {"round glyph", "🎃", 1, 0},
-        {"glyph with gaps", "🕷️", 1, 0},
-        {"wide glyph", "🦇", 1, 0},
-        {"turned", "👻", 1, 45},
-        {"entering a crack", "💀", 0.55, 0},
+        {"round glyph", "🎃", 1, 0}, {"glyph with gaps", "🕷️", 1, 0}, {"wide glyph", "🦇", 1, 0},
+        {"turned", "👻", 1, 45},     {"entering a crack", "💀", 0.55, 0},
     };
     for (const Case& c : cases) {
         const Glyph& glyph = glyphs.glyph(c.emoji, 1);
@@ -192,8 +189,8 @@ TEST(ShapedSprite, PartialOpacityKeepsTheSameRowsOfEveryBand) {
         std::set<int> rows;  // the rows kept in each band of four
     };
     const Case cases[] = {
-        {1, {0}}, {5, {0}}, {6, {0, 2}}, {9, {0, 2}}, {10, {0, 1, 2}}, {13, {0, 1, 2}}, {14, {0, 1, 2, 3}},
-        {16, {0, 1, 2, 3}},
+        {1, {0}},        {5, {0}},        {6, {0, 2}},        {9, {0, 2}},
+        {10, {0, 1, 2}}, {13, {0, 1, 2}}, {14, {0, 1, 2, 3}}, {16, {0, 1, 2, 3}},
     };
     for (const Case& c : cases) {
         const std::vector<xcb_rectangle_t> rects = bandedShape(full, c.opacitySteps);

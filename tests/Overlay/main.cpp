@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 // The overlay's drawing tests paint with Qt on the offscreen platform: no
 // display is needed.

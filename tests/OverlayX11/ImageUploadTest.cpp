@@ -6,9 +6,7 @@ namespace wraithly {
 namespace {
 
 // The session's X server offers MIT-SHM: images go through shared memory.
-TEST(ImageUpload, ImagesGoThroughSharedMemoryAndReadBackExactly) {
-    overlay_test::expectUploadsReadBackExactly(true);
-}
+TEST(ImageUpload, ImagesGoThroughSharedMemoryAndReadBackExactly) { overlay_test::expectUploadsReadBackExactly(true); }
 
 }  // namespace
 }  // namespace wraithly

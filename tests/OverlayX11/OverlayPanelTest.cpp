@@ -104,8 +104,8 @@ TEST_F(OverlayOnOneMonitor, CreaturesShowAndAClickOnOneReachesTheWindowBelow) {
     runEventLoop(300ms);
 
     // The button is the last child of xmessage's form: its absolute corner and size.
-    const QString tree = capture(QStringLiteral("xwininfo"),
-                                 {QStringLiteral("-tree"), QStringLiteral("-id"), QString::number(*window)});
+    const QString tree =
+        capture(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), QString::number(*window)});
     const QRegularExpression child(QStringLiteral("(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)"));
     int buttonX = -1, buttonY = -1;
     for (auto it = child.globalMatch(tree); it.hasNext();) {

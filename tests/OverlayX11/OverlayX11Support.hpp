@@ -5,6 +5,9 @@
 // loop runs, screenshots of the root window, and the overlay's windows as the
 // X server sees them.
 
+#include <gtest/gtest.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -14,9 +17,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <xcb/shape.h>
-#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdint>
@@ -208,8 +208,8 @@ inline std::optional<WindowFacts> windowFacts(X11Connection& x11, xcb_window_t w
     XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     XcbReply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
-    XcbReply<xcb_shape_get_rectangles_reply_t> input(xcb_shape_get_rectangles_reply(
-        c, xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_INPUT), nullptr));
+    XcbReply<xcb_shape_get_rectangles_reply_t> input(
+        xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_INPUT), nullptr));
     if (!geometry || !attributes) return std::nullopt;
     WindowFacts facts;
     facts.x = geometry->x;
@@ -248,9 +248,9 @@ inline std::optional<xcb_window_t> findWindow(const QString& className, std::chr
     std::optional<xcb_window_t> found;
     waitUntil(
         [&] {
-            const QString out = capture(QStringLiteral("xdotool"),
-                                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                         QStringLiteral("--class"), className});
+            const QString out = capture(
+                QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), className});
             const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             bool ok = false;
             if (!lines.isEmpty()) {
@@ -265,8 +265,7 @@ inline std::optional<xcb_window_t> findWindow(const QString& className, std::chr
 
 // Moves the pointer (xdotool) to a root point.
 inline void movePointer(int x, int y) {
-    capture(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+    capture(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
 }
 
 }  // namespace wraithly::overlay_test

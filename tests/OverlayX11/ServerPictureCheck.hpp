@@ -3,10 +3,10 @@
 // Uploads images through ServerPicture on the session's X server and reads
 // them back: shared by the desktop with MIT-SHM and the one without.
 
-#include <QImage>
 #include <gtest/gtest.h>
 #include <xcb/render.h>
 #include <xcb/xcb.h>
+#include <QImage>
 
 #include <cstdint>
 #include <cstring>
@@ -44,11 +44,11 @@ inline QImage readBack(XRenderContext& context, xcb_render_picture_t source, int
     xcb_render_create_picture(c, target, pixmap, context.argb32Format(), 0, nullptr);
     xcb_render_composite(c, XCB_RENDER_PICT_OP_SRC, source, XCB_NONE, target, 0, 0, 0, 0, 0, 0,
                          static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
-    XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, 0, static_cast<std::uint16_t>(width),
-                      static_cast<std::uint16_t>(height), ~0u),
-        nullptr));
+    XcbReply<xcb_get_image_reply_t> reply(
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, 0, static_cast<std::uint16_t>(width),
+                                          static_cast<std::uint16_t>(height), ~0u),
+                            nullptr));
     xcb_render_free_picture(c, target);
     xcb_free_pixmap(c, pixmap);
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -68,8 +68,8 @@ inline void expectUploadsReadBackExactly(bool sharedMemory) {
         int width, height;
         std::uint32_t seed;
     };
-    for (const Step& step : {Step{273, 273, 1}, Step{273, 273, 2}, Step{40, 30, 3}, Step{900, 800, 4},
-                             Step{273, 273, 5}}) {
+    for (const Step& step :
+         {Step{273, 273, 1}, Step{273, 273, 2}, Step{40, 30, 3}, Step{900, 800, 4}, Step{273, 273, 5}}) {
         const QImage image = patternImage(step.width, step.height, step.seed);
         picture.set(image);
         ASSERT_NE(picture.picture(), XCB_NONE);

@@ -17,10 +17,9 @@ namespace {
 // A primary of 1440 x 900 pixels at the root's origin, a second display to
 // its right whose top lies 200 pixels lower, and a third above the primary.
 DisplayLayout threeDisplays(double scale) {
-    return DisplayLayout({{1, "PRIMARY", {0, 0, 1440, 900}},
-                          {2, "RIGHT", {1440, 200, 1920, 1080}},
-                          {3, "ABOVE", {0, -600, 800, 600}}},
-                         scale);
+    return DisplayLayout(
+        {{1, "PRIMARY", {0, 0, 1440, 900}}, {2, "RIGHT", {1440, 200, 1920, 1080}}, {3, "ABOVE", {0, -600, 800, 600}}},
+        scale);
 }
 
 TEST(DisplayLayout, ConvertsRootPointsToGlobalPointsAndBack) {
@@ -30,12 +29,11 @@ TEST(DisplayLayout, ConvertsRootPointsToGlobalPointsAndBack) {
         Point global;
     };
     const Case cases[] = {
-        {1, {0, 0}, {0, 900}},           // the primary's top-left corner
-        {1, {0, 900}, {0, 0}},           // its bottom-left corner is the origin
-        {1, {100, 850}, {100, 50}},
-        {1, {2000, 1000}, {2000, -100}},  // on the lower display to the right
-        {1, {400, -300}, {400, 1200}},    // above the primary
-        {2, {100, 850}, {50, 25}},        // two device pixels per point
+        {1, {0, 0}, {0, 900}},                                           // the primary's top-left corner
+        {1, {0, 900}, {0, 0}},                                           // its bottom-left corner is the origin
+        {1, {100, 850}, {100, 50}},    {1, {2000, 1000}, {2000, -100}},  // on the lower display to the right
+        {1, {400, -300}, {400, 1200}},                                   // above the primary
+        {2, {100, 850}, {50, 25}},                                       // two device pixels per point
         {2, {1440, 200}, {720, 350}},
     };
     for (const Case& c : cases) {

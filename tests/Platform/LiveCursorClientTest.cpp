@@ -37,9 +37,9 @@ TEST(CountsAsActivity, AKeyWithinHalfASecondOrAMoveOfHalfAPoint) {
         bool active;
     };
     const Case cases[] = {
-        {0, 0, never, false},  {0.4, 0, never, false}, {0.5, 0, never, true},  {0, -0.5, never, true},
-        {0.3, 0.4, never, true}, {0.3, 0.3, never, false}, {0, 0, 0, true},     {0, 0, 0.5, true},
-        {0, 0, 0.51, false},   {0, 0, -0.1, false},    {0, 0, nan, false},     {0.5, 0, nan, true},
+        {0, 0, never, false},    {0.4, 0, never, false},   {0.5, 0, never, true}, {0, -0.5, never, true},
+        {0.3, 0.4, never, true}, {0.3, 0.3, never, false}, {0, 0, 0, true},       {0, 0, 0.5, true},
+        {0, 0, 0.51, false},     {0, 0, -0.1, false},      {0, 0, nan, false},    {0.5, 0, nan, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(countsAsActivity(c.dx, c.dy, c.idle), c.active) << c.dx << "," << c.dy << " idle " << c.idle;
@@ -101,7 +101,10 @@ TEST_F(LiveCursorClientTest, SampleFollowsThePointerInGlobalPoints) {
         Point global;
     };
     const Case cases[] = {
-        {100, 100, {100, 980}}, {0, 0, {0, 1080}}, {1919, 1079, {1919, 1}}, {960, 540, {960, 540}},
+        {100, 100, {100, 980}},
+        {0, 0, {0, 1080}},
+        {1919, 1079, {1919, 1}},
+        {960, 540, {960, 540}},
     };
     for (const Case& c : cases) {
         movePointer(c.x, c.y);
@@ -126,7 +129,8 @@ TEST_F(LiveCursorClientTest, ReduceMotionIsTheDesktopSetting) {
     ASSERT_TRUE(kdeglobals.open(QIODevice::WriteOnly));
     kdeglobals.write("[KDE]\nAnimationDurationFactor=0\n");
     kdeglobals.close();
-    auto reduced = std::make_shared<LiveCursor>(connection, ReduceMotionSetting::Sources{kdeglobals.fileName(), {}, {}});
+    auto reduced =
+        std::make_shared<LiveCursor>(connection, ReduceMotionSetting::Sources{kdeglobals.fileName(), {}, {}});
     const CursorClient reducedClient = liveCursorClient(scheduler, makeContinuousClock(scheduler), reduced);
     EXPECT_EQ(await(scheduler, reducedClient.reduceMotionEnabled()), true);
 }

@@ -4,8 +4,8 @@
 #include <QFileDevice>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>

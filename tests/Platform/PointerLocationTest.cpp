@@ -73,7 +73,8 @@ TEST(PointerLocation, ReadsThePointerMovedByAnotherClient) {
         EXPECT_TRUE(waitUntil([&] {
             seen = readPointerLocation(connection, layout);
             return seen == c.global;
-        })) << c.x << "," << c.y << " read as " << (seen ? seen->x : -1) << "," << (seen ? seen->y : -1);
+        })) << c.x
+            << "," << c.y << " read as " << (seen ? seen->x : -1) << "," << (seen ? seen->y : -1);
         EXPECT_EQ(displayFrameContaining(*seen, layout.frames()), (Rect{0, 0, 1920, 1080}));
     }
 }

@@ -76,14 +76,8 @@ TEST(RandomSource, ClosedRangeReachesBothEnds) {
         double a, b, expected;
     };
     const Case cases[] = {
-        {0, 0, 1, 0},
-        {top, 0, 1, 1},
-        {top / 2, 0, 1, 0.5},
-        {0, -240, 240, -240},
-        {top, -240, 240, 240},
-        {0, 6, 12, 6},
-        {top, 6, 12, 12},
-        {top / 4, -80, 80, -40},
+        {0, 0, 1, 0},          {top, 0, 1, 1}, {top / 2, 0, 1, 0.5}, {0, -240, 240, -240},
+        {top, -240, 240, 240}, {0, 6, 12, 6},  {top, 6, 12, 12},     {top / 4, -80, 80, -40},
     };
     for (const Case& c : cases) {
         ScriptedBytes bytes;
@@ -169,10 +163,10 @@ std::string utf8(std::initializer_list<char32_t> codePoints) {
 
 TEST(RandomDraws, EmojiTableInOrder) {
     const std::string expected[] = {
-        utf8({0x1F383}), utf8({0x1F47B}), utf8({0x1F480}), utf8({0x1F987}),
+        utf8({0x1F383}),         utf8({0x1F47B}),         utf8({0x1F480}), utf8({0x1F987}),
         utf8({0x1F577, 0xFE0F}), utf8({0x1F578, 0xFE0F}), utf8({0x1F9DF}), utf8({0x1F9DB}),
-        utf8({0x1F9D9}), utf8({0x1F608}), utf8({0x1F479}), utf8({0x1FAA6}),
-        utf8({0x26B0, 0xFE0F}), utf8({0x1F56F, 0xFE0F}), utf8({0x1F36C}), utf8({0x1F315}),
+        utf8({0x1F9D9}),         utf8({0x1F608}),         utf8({0x1F479}), utf8({0x1FAA6}),
+        utf8({0x26B0, 0xFE0F}),  utf8({0x1F56F, 0xFE0F}), utf8({0x1F36C}), utf8({0x1F315}),
     };
     ASSERT_EQ(spawnEmojiTable.size(), std::size(expected));
     for (std::size_t i = 0; i < spawnEmojiTable.size(); ++i) EXPECT_EQ(spawnEmojiTable[i], expected[i]) << i;

@@ -60,7 +60,8 @@ protected:
 };
 
 TEST_F(ReduceMotionFiles, DefaultsToFalseWithoutSettings) {
-    ReduceMotionSetting setting({path("kdeglobals"), path("dconf-user"), answeringAtOnce([] { return std::optional<bool>(); })});
+    ReduceMotionSetting setting(
+        {path("kdeglobals"), path("dconf-user"), answeringAtOnce([] { return std::optional<bool>(); })});
     EXPECT_FALSE(setting.isEnabled());
 }
 
@@ -148,7 +149,9 @@ TEST_F(ReduceMotionFiles, ASlowGsettingsNeverStallsTheEventLoop) {
     ASSERT_TRUE(waitUntil([&] { return !setting.isEnabled(); }, 5s));
     ticker.stop();
 
-    const auto ms = [](auto duration) { return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count(); };
+    const auto ms = [](auto duration) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+    };
     RecordProperty("construction ms", static_cast<int>(ms(construction)));
     RecordProperty("longest event-loop stall ms", static_cast<int>(ms(*longestStall)));
     EXPECT_LT(construction, 50ms);

@@ -166,7 +166,8 @@ public:
     void answer(const QString& path, Answer answer) { answers_[path] = std::move(answer); }
     QUrl url(const QString& path) const {
         const char* scheme = dynamic_cast<QSslServer*>(server_.get()) ? "https" : "http";
-        return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(QLatin1String(scheme)).arg(server_->serverPort()).arg(path));
+        return QUrl(
+            QStringLiteral("%1://127.0.0.1:%2%3").arg(QLatin1String(scheme)).arg(server_->serverPort()).arg(path));
     }
     int requests() const { return requests_; }
 
@@ -215,7 +216,8 @@ private:
 
     // Chunks of 256 KiB while little waits to be sent, until `left` is used up.
     static void sendChunks(QTcpSocket* socket, std::shared_ptr<qint64> left) {
-        static const QByteArray chunk = QByteArray::number(256 * 1024, 16) + "\r\n" + QByteArray(256 * 1024, ' ') + "\r\n";
+        static const QByteArray chunk =
+            QByteArray::number(256 * 1024, 16) + "\r\n" + QByteArray(256 * 1024, ' ') + "\r\n";
         const auto pump = [socket, left] {
             while (*left > 0 && socket->bytesToWrite() < 4 * chunk.size()) {
                 socket->write(chunk);
@@ -348,7 +350,8 @@ TEST_F(UpdaterAgainstLocalFeed, UnreachableOrSlowFeedsFail) {
 // the same answer. (With only an idle timeout it would run for 20 s.)
 TEST_F(UpdaterAgainstLocalFeed, ADrippingFeedFailsAtTheOverallDeadline) {
     FeedServer::Answer drip;
-    drip.body = QByteArray(R"({"version": "1.2.0", "downloadPage": "https://example.org/get"})").leftJustified(200, ' ');
+    drip.body =
+        QByteArray(R"({"version": "1.2.0", "downloadPage": "https://example.org/get"})").leftJustified(200, ' ');
     drip.dripInterval = 100ms;
     server.answer("/drip", drip);
     results.clear();

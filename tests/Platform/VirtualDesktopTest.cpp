@@ -40,17 +40,17 @@ TEST(VirtualDesktop, ClientWindowAppearsInTheStackingList) {
 }
 
 TEST(VirtualDesktop, CompositorOwnsItsSelection) {
-    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
-        xcb_connect(nullptr, nullptr), xcb_disconnect);
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(xcb_connect(nullptr, nullptr),
+                                                                              xcb_disconnect);
     ASSERT_EQ(xcb_connection_has_error(connection.get()), 0);
     const std::string name = "_NET_WM_CM_S0";
     xcb_window_t owner = XCB_NONE;
     for (int i = 0; i < 100 && owner == XCB_NONE; ++i) {
-        auto* atom = xcb_intern_atom_reply(
-            connection.get(), xcb_intern_atom(connection.get(), 0, name.size(), name.c_str()), nullptr);
+        auto* atom = xcb_intern_atom_reply(connection.get(),
+                                           xcb_intern_atom(connection.get(), 0, name.size(), name.c_str()), nullptr);
         ASSERT_NE(atom, nullptr);
-        auto* reply = xcb_get_selection_owner_reply(
-            connection.get(), xcb_get_selection_owner(connection.get(), atom->atom), nullptr);
+        auto* reply = xcb_get_selection_owner_reply(connection.get(),
+                                                    xcb_get_selection_owner(connection.get(), atom->atom), nullptr);
         owner = reply ? reply->owner : XCB_NONE;
         free(reply);
         free(atom);

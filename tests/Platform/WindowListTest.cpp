@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -28,9 +28,7 @@ using test_support::waitUntil;
 constexpr pid_t ownPID = 4242;
 
 // A primary display 900 points high.
-DisplayLayout primary900() {
-    return DisplayLayout({{1, "P", {0, 0, 1440, 900}}});
-}
+DisplayLayout primary900() { return DisplayLayout({{1, "P", {0, 0, 1440, 900}}}); }
 
 WindowInfo ordinaryWindow() {
     WindowInfo window;
@@ -62,7 +60,11 @@ TEST(WindowFrame, KeepsOrdinaryWindowsOfOtherProcesses) {
         {"alpha NaN", [](WindowInfo& w) { w.alpha = std::numeric_limits<double>::quiet_NaN(); }, std::nullopt},
         {"no alpha passes", [](WindowInfo& w) { w.alpha = std::nullopt; }, flipped},
         {"no bounds", [](WindowInfo& w) { w.bounds = std::nullopt; }, std::nullopt},
-        {"negative width", [](WindowInfo& w) { w.bounds = DeviceRect{500, 50, -400, 300}; }, flipped},
+        {"negative width",
+         [](WindowInfo& w) {
+             w.bounds = DeviceRect{500, 50, -400, 300};
+         },
+         flipped},
     };
     for (const Case& c : cases) {
         WindowInfo window = ordinaryWindow();
@@ -215,8 +217,8 @@ TEST_F(ClientWindows, LeavesOutOurOwnDocksMinimisedAndNearlyTransparentWindows) 
     display.setWindowType(dock, "_NET_WM_WINDOW_TYPE_DOCK");
     display.map(dock);
 
-    auto list = waitForList(
-        [&](const auto& l) { return find(l, own) && find(l, dock) && find(l, *term) && find(l, *eyes); });
+    auto list =
+        waitForList([&](const auto& l) { return find(l, own) && find(l, dock) && find(l, *term) && find(l, *eyes); });
     ASSERT_TRUE(find(list, own) && find(list, dock));
     EXPECT_EQ(find(list, own)->ownerPID, getpid());
     EXPECT_EQ(find(list, own)->layer, WindowInfo::normalLayer);
@@ -339,12 +341,13 @@ TEST_F(ClientWindows, AnOverlongStackingListIsCutToItsFrontmostEntries) {
         std::vector<std::uint32_t> windows(length);
         for (std::uint32_t i = 0; i < length; ++i) windows[i] = 0x7fe00000u + i;
         windows[realWindowOnTop ? length - 1 : 0] = *message;
-        xcb_change_property(display.connection(), XCB_PROP_MODE_REPLACE, display.root(), stacking, XCB_ATOM_WINDOW,
-                            32, length, windows.data());
+        xcb_change_property(display.connection(), XCB_PROP_MODE_REPLACE, display.root(), stacking, XCB_ATOM_WINDOW, 32,
+                            length, windows.data());
         display.sync();
         const auto started = std::chrono::steady_clock::now();
         const auto list = readWindowList(connection);
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         RecordProperty(realWindowOnTop ? "read ms, real window on top" : "read ms, real window at the bottom",
                        static_cast<int>(took.count()));
         return list;
@@ -358,9 +361,8 @@ TEST_F(ClientWindows, AnOverlongStackingListIsCutToItsFrontmostEntries) {
     EXPECT_TRUE(connection.isOpen());
 
     setPlatformFailureHandler(previous);
-    const auto said = std::count_if(reports.begin(), reports.end(), [](const std::string& text) {
-        return text.find("65536") != std::string::npos;
-    });
+    const auto said = std::count_if(reports.begin(), reports.end(),
+                                    [](const std::string& text) { return text.find("65536") != std::string::npos; });
     EXPECT_EQ(said, 1);
 
     // Any change makes the window manager write its list again.

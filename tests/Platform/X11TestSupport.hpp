@@ -122,8 +122,7 @@ public:
     int wait() {
         if (pid_ <= 0) return -1;
         int status = 0;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -185,7 +184,7 @@ inline std::vector<xcb_window_t> windowsNamed(const std::string& name) {
 
 // Waits for a visible client window of that instance name.
 inline std::optional<xcb_window_t> waitForWindowNamed(const std::string& name,
-                                                     std::chrono::milliseconds timeout = 10s) {
+                                                      std::chrono::milliseconds timeout = 10s) {
     std::optional<xcb_window_t> found;
     waitUntil(
         [&] {
@@ -197,9 +196,7 @@ inline std::optional<xcb_window_t> waitForWindowNamed(const std::string& name,
     return found;
 }
 
-inline void movePointer(int x, int y) {
-    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
-}
+inline void movePointer(int x, int y) { run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}); }
 
 // A connection of the test's own, for windows and requests made by hand.
 class TestDisplay {
@@ -247,8 +244,8 @@ public:
         }
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen_->root, static_cast<std::int16_t>(x),
                           static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
-                          static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen_->root_visual, mask, values.data());
+                          static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
+                          mask, values.data());
         return window;
     }
 
@@ -294,9 +291,7 @@ public:
     }
 
     // Waits until the server has handled every request sent so far.
-    void sync() {
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    }
+    void sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
 
 private:
     xcb_connection_t* connection_;

@@ -77,7 +77,7 @@ struct FoundWindow {
     int x = 0, y = 0, width = 0, height = 0;  // root coordinates
     bool overrideRedirect = false;
     bool dockedInTray = false;  // its parent belongs to the tray (class "trayer")
-    bool popupMenu = false;  // an override-redirect window outside the tray
+    bool popupMenu = false;     // an override-redirect window outside the tray
 };
 
 // The viewable windows whose WM_CLASS instance is "wraithly".
@@ -141,9 +141,8 @@ private:
                 auto origin = xcb_translate_coordinates_reply(
                     connection_, xcb_translate_coordinates(connection_, child, root_, 0, 0), nullptr);
                 if (geometry && origin) {
-                    found.push_back(FoundWindow{child, origin->dst_x, origin->dst_y, geometry->width,
-                                                geometry->height, overrideRedirect, insideTray,
-                                                overrideRedirect && !insideTray});
+                    found.push_back(FoundWindow{child, origin->dst_x, origin->dst_y, geometry->width, geometry->height,
+                                                overrideRedirect, insideTray, overrideRedirect && !insideTray});
                 }
                 free(geometry);
                 free(origin);
@@ -176,7 +175,8 @@ public:
         if (settings.showHowToPlayAtLaunch || settings.spawnFrequency) {
             QSettings file(settingsPath(), QSettings::IniFormat);
             if (settings.showHowToPlayAtLaunch) file.setValue("showHowToPlayAtLaunch", *settings.showHowToPlayAtLaunch);
-            if (settings.spawnFrequency) file.setValue("spawnFrequency", QString::fromStdString(*settings.spawnFrequency));
+            if (settings.spawnFrequency)
+                file.setValue("spawnFrequency", QString::fromStdString(*settings.spawnFrequency));
         }
         QFile opener(path("bin/xdg-open"));
         opener.open(QIODevice::WriteOnly);
@@ -267,8 +267,8 @@ private:
 
 // Clicks a mouse button at the centre of a window.
 inline void clickOn(const FoundWindow& window, int button) {
-    run({"xdotool", "mousemove", std::to_string(window.x + window.width / 2), std::to_string(window.y + window.height / 2),
-         "click", std::to_string(button)});
+    run({"xdotool", "mousemove", std::to_string(window.x + window.width / 2),
+         std::to_string(window.y + window.height / 2), "click", std::to_string(button)});
 }
 
 inline void pressKeys(std::initializer_list<const char*> keys) {

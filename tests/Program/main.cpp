@@ -1,5 +1,5 @@
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 // The program tests run inside scripts/x11-session: one QApplication on its
 // display (for the loopback server's event loop and the desktop opener).

@@ -80,7 +80,8 @@ struct Fixture {
     }
 
     TestStore<State, Action> store() {
-        return TestStore<State, Action>(State{}, [this](State& s, const Action& a) { return reduce(s, a); }, loop);
+        return TestStore<State, Action>(
+            State{}, [this](State& s, const Action& a) { return reduce(s, a); }, loop);
     }
 };
 
@@ -130,7 +131,8 @@ TEST(Store, MergedEffectsStartInOrder) {
 
 TEST(Store, LiveStoreReducesEffectActionsOnTheLoop) {
     Fixture f;
-    Store<State, Action> store(State{}, [&f](State& s, const Action& a) { return f.reduce(s, a); }, f.loop);
+    Store<State, Action> store(
+        State{}, [&f](State& s, const Action& a) { return f.reduce(s, a); }, f.loop);
     store.send(Start{4});
     store.send(Burst{});
     f.loop.runUntilIdle();

@@ -31,8 +31,7 @@ public:
             while (!stop_.load()) {
                 const std::int64_t now = residentBytes();
                 std::int64_t peak = peak_.load();
-                while (now > peak && !peak_.compare_exchange_weak(peak, now)) {
-                }
+                while (now > peak && !peak_.compare_exchange_weak(peak, now)) {}
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
@@ -42,7 +41,9 @@ public:
     MemoryGrowth& operator=(const MemoryGrowth&) = delete;
 
     // The highest rise seen so far, in MiB.
-    double peakMiB() const { return static_cast<double>(std::max<std::int64_t>(0, peak_.load() - baseline_)) / (1 << 20); }
+    double peakMiB() const {
+        return static_cast<double>(std::max<std::int64_t>(0, peak_.load() - baseline_)) / (1 << 20);
+    }
 
     void stopSampling() {
         stop_.store(true);

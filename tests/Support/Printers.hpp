@@ -41,7 +41,9 @@ inline void PrintTo(const Rect& r, std::ostream* os) {
 inline void PrintTo(const UUID& id, std::ostream* os) { *os << id.string(); }
 inline void PrintTo(PowerUp powerUp, std::ostream* os) { *os << rawValue(powerUp); }
 inline void PrintTo(SpawnFrequency frequency, std::ostream* os) { *os << rawValue(frequency); }
-inline void PrintTo(const Instant& instant, std::ostream* os) { *os << "Instant(" << instant.sinceOrigin.count() << " ns)"; }
+inline void PrintTo(const Instant& instant, std::ostream* os) {
+    *os << "Instant(" << instant.sinceOrigin.count() << " ns)";
+}
 
 inline void PrintTo(const CursorSample& s, std::ostream* os) {
     using test_support::print;
@@ -50,8 +52,8 @@ inline void PrintTo(const CursorSample& s, std::ostream* os) {
 }
 
 inline void PrintTo(const CrackEntrance& c, std::ostream* os) {
-    *os << "crack{angle " << c.angleDegrees << ", centre " << test_support::print(c.center) << ", elapsed "
-        << c.elapsed << ", seed " << c.seed << "}";
+    *os << "crack{angle " << c.angleDegrees << ", centre " << test_support::print(c.center) << ", elapsed " << c.elapsed
+        << ", seed " << c.seed << "}";
 }
 inline void PrintTo(const WindowEntrance& w, std::ostream* os) {
     *os << "window{emergence " << test_support::print(w.emergencePoint) << ", occlusion "
@@ -63,8 +65,8 @@ inline void PrintTo(const PestEntrance& e, std::ostream* os) {
     *os << (e.isComplete() ? "complete" : "offscreen");
 }
 inline void PrintTo(const EntranceRandomness& r, std::ostream* os) {
-    *os << "EntranceRandomness{anchor " << r.anchorX << ", " << r.anchorY << ", crackSeed " << r.crackSeed
-        << ", edge " << r.edge << ", mode " << r.mode << "}";
+    *os << "EntranceRandomness{anchor " << r.anchorX << ", " << r.anchorY << ", crackSeed " << r.crackSeed << ", edge "
+        << r.edge << ", mode " << r.mode << "}";
 }
 inline void PrintTo(Pest::Phase phase, std::ostream* os) {
     switch (phase) {
@@ -79,8 +81,8 @@ inline void PrintTo(const Pest& p, std::ostream* os) {
     *os << "Pest{" << p.emoji << " " << print(p.id) << ", " << print(p.phase) << " at " << print(p.position)
         << ", entrance " << print(p.entrance) << ", rotation " << p.rotation << ", spin " << p.angularVelocity
         << ", velocity " << print(p.velocity) << ", orbit " << p.orbitRadius << " at " << p.orbitAngle << " turning "
-        << p.orbitSpeed << ", target offset " << print(p.targetOffset) << ", follow rate " << p.followRate
-        << ", fall " << p.fallAngularVelocity << "/" << p.fallHorizontalVelocity << ", floor " << p.floorY << "}";
+        << p.orbitSpeed << ", target offset " << print(p.targetOffset) << ", follow rate " << p.followRate << ", fall "
+        << p.fallAngularVelocity << "/" << p.fallHorizontalVelocity << ", floor " << p.floorY << "}";
 }
 inline void PrintTo(const Pest::SpawnSpec& s, std::ostream* os) {
     using test_support::print;
@@ -93,8 +95,8 @@ inline void PrintTo(const Swarm& s, std::ostream* os) {
         << test_support::print(s.pests) << "}";
 }
 inline void PrintTo(const ShakeDetector& d, std::ostream* os) {
-    *os << "ShakeDetector{last trigger " << test_support::print(d.lastTriggerTimestamp) << ", "
-        << d.samples.size() << " samples}";
+    *os << "ShakeDetector{last trigger " << test_support::print(d.lastTriggerTimestamp) << ", " << d.samples.size()
+        << " samples}";
 }
 inline void PrintTo(const ShieldTransition& t, std::ostream* os) { *os << "ShieldTransition{" << t.progress << "}"; }
 inline void PrintTo(const SpawnEnvironment& e, std::ostream* os) {

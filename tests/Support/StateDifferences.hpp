@@ -15,8 +15,9 @@ namespace wraithly {
 
 namespace test_support {
 template <class State>
-concept ListsItsFields =
-    requires(const State& a) { State::forEachField(a, a, [](std::string_view, const auto&, const auto&) {}); };
+concept ListsItsFields = requires(const State& a) {
+    State::forEachField(a, a, [](std::string_view, const auto&, const auto&) {});
+};
 }  // namespace test_support
 
 // A state as "{field: value, ...}".
@@ -38,8 +39,8 @@ std::string describeDifferences(const State& expected, const State& actual) {
         if (e == a) return;
         text += "\n  ";
         text += name;
-        text += ": expected " + ::testing::PrintToString(e) + "\n  " + std::string(name.size(), ' ') +
-                "  actual   " + ::testing::PrintToString(a);
+        text += ": expected " + ::testing::PrintToString(e) + "\n  " + std::string(name.size(), ' ') + "  actual   " +
+                ::testing::PrintToString(a);
     });
     return text.empty() ? std::string("\n  (no listed field differs)") : text;
 }

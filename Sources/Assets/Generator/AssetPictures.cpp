@@ -180,8 +180,7 @@ QImage drawApplicationIcon(int size) {
     p.setBrush(glow);
     p.drawRoundedRect(tile, size * 0.2, size * 0.2);
     const double w = size * 0.5;
-    drawGhost(p, QRectF(size / 2.0 - w / 2, size * 0.2, w, size * 0.6), ghostWhite, night,
-              std::max(1.0, size / 40.0));
+    drawGhost(p, QRectF(size / 2.0 - w / 2, size * 0.2, w, size * 0.6), ghostWhite, night, std::max(1.0, size / 40.0));
     return image;
 }
 
@@ -192,49 +191,49 @@ QImage drawMenuPicture(MenuPicture picture, int size) {
     const double s = size;
     const double line = std::max(1.0, std::round(s / 10.0));
     switch (picture) {
-        case MenuPicture::shield: {
-            QPainterPath path;
-            path.moveTo(s * 0.5, s * 0.08);
-            path.lineTo(s * 0.86, s * 0.22);
-            path.cubicTo(s * 0.86, s * 0.58, s * 0.7, s * 0.8, s * 0.5, s * 0.93);
-            path.cubicTo(s * 0.3, s * 0.8, s * 0.14, s * 0.58, s * 0.14, s * 0.22);
-            path.closeSubpath();
-            p.setPen(QPen(QColor(40, 150, 60), line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.setBrush(QColor(112, 220, 80));
-            p.drawPath(path);
-            break;
-        }
-        case MenuPicture::fade: {
-            const QRectF disc(s * 0.12 + line / 2, s * 0.12 + line / 2, s * 0.76 - line, s * 0.76 - line);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(140, 110, 170));
-            p.drawPie(disc, 90 * 16, 180 * 16);
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(QColor(140, 110, 170), line));
-            p.drawEllipse(disc);
-            break;
-        }
-        case MenuPicture::freeze: {
-            p.setPen(QPen(QColor(80, 170, 230), line, Qt::SolidLine, Qt::RoundCap));
-            const QPointF c(s / 2, s / 2);
-            const double arm = s * 0.42;
-            for (int i = 0; i < 3; ++i) {
-                const double angle = std::numbers::pi / 2 + i * std::numbers::pi / 3;
-                const QPointF d(std::cos(angle), std::sin(angle));
-                p.drawLine(c - d * arm, c + d * arm);
-                if (size >= 14) {
-                    // Small branches near both ends of each arm.
-                    for (int end : {-1, 1}) {
-                        const QPointF tip = c + d * (arm * 0.62 * end);
-                        for (int side : {-1, 1}) {
-                            const double branch = angle + side * std::numbers::pi / 4 + (end < 0 ? std::numbers::pi : 0);
-                            p.drawLine(tip, tip + QPointF(std::cos(branch), std::sin(branch)) * (arm * 0.35));
-                        }
+    case MenuPicture::shield: {
+        QPainterPath path;
+        path.moveTo(s * 0.5, s * 0.08);
+        path.lineTo(s * 0.86, s * 0.22);
+        path.cubicTo(s * 0.86, s * 0.58, s * 0.7, s * 0.8, s * 0.5, s * 0.93);
+        path.cubicTo(s * 0.3, s * 0.8, s * 0.14, s * 0.58, s * 0.14, s * 0.22);
+        path.closeSubpath();
+        p.setPen(QPen(QColor(40, 150, 60), line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(QColor(112, 220, 80));
+        p.drawPath(path);
+        break;
+    }
+    case MenuPicture::fade: {
+        const QRectF disc(s * 0.12 + line / 2, s * 0.12 + line / 2, s * 0.76 - line, s * 0.76 - line);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(140, 110, 170));
+        p.drawPie(disc, 90 * 16, 180 * 16);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(140, 110, 170), line));
+        p.drawEllipse(disc);
+        break;
+    }
+    case MenuPicture::freeze: {
+        p.setPen(QPen(QColor(80, 170, 230), line, Qt::SolidLine, Qt::RoundCap));
+        const QPointF c(s / 2, s / 2);
+        const double arm = s * 0.42;
+        for (int i = 0; i < 3; ++i) {
+            const double angle = std::numbers::pi / 2 + i * std::numbers::pi / 3;
+            const QPointF d(std::cos(angle), std::sin(angle));
+            p.drawLine(c - d * arm, c + d * arm);
+            if (size >= 14) {
+                // Small branches near both ends of each arm.
+                for (int end : {-1, 1}) {
+                    const QPointF tip = c + d * (arm * 0.62 * end);
+                    for (int side : {-1, 1}) {
+                        const double branch = angle + side * std::numbers::pi / 4 + (end < 0 ? std::numbers::pi : 0);
+                        p.drawLine(tip, tip + QPointF(std::cos(branch), std::sin(branch)) * (arm * 0.35));
                     }
                 }
             }
-            break;
         }
+        break;
+    }
     }
     return image;
 }

@@ -33,9 +33,11 @@ int main(int argc, char** argv) {
     const struct {
         MenuPicture picture;
         const char* name;
-    } menu[] = {{MenuPicture::shield, "MenuShield"}, {MenuPicture::fade, "MenuFade"}, {MenuPicture::freeze, "MenuFreeze"}};
+    } menu[] = {
+        {MenuPicture::shield, "MenuShield"}, {MenuPicture::fade, "MenuFade"}, {MenuPicture::freeze, "MenuFreeze"}};
     for (const auto& item : menu) {
-        for (int size : {16, 32}) save(drawMenuPicture(item.picture, size), QString("%1-%2.png").arg(item.name).arg(size));
+        for (int size : {16, 32})
+            save(drawMenuPicture(item.picture, size), QString("%1-%2.png").arg(item.name).arg(size));
     }
     return ok ? 0 : 1;
 }

@@ -15,7 +15,7 @@ namespace wraithly {
 namespace {
 
 [[noreturn]] void stopWithProgrammingError(const std::string& message,
-                                          std::source_location where = std::source_location::current()) {
+                                           std::source_location where = std::source_location::current()) {
     std::fprintf(stderr, "wraithly: %s (%s:%u)\n", message.c_str(), where.file_name(),
                  static_cast<unsigned>(where.line()));
     std::abort();

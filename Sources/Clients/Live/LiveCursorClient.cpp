@@ -123,13 +123,9 @@ Point LiveCursor::pointerLocation(const DisplayLayout& layout) {
     return lastLocation_;
 }
 
-Point LiveCursor::pointerLocation() {
-    return pointerLocation(currentDisplayLayout(connection_));
-}
+Point LiveCursor::pointerLocation() { return pointerLocation(currentDisplayLayout(connection_)); }
 
-double LiveCursor::secondsSinceKeyDown() {
-    return keys_.secondsSinceLastKeyPress();
-}
+double LiveCursor::secondsSinceKeyDown() { return keys_.secondsSinceLastKeyPress(); }
 
 bool LiveCursor::resolveVisibility() {
     const bool rawVisible = image_.isPointerVisible();

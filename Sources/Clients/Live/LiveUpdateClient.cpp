@@ -42,9 +42,7 @@ Updater& UpdaterController::makeControllerIfNeeded() {
     return *controller_;
 }
 
-void UpdaterController::checkForUpdates() {
-    makeControllerIfNeeded().checkForUpdates();
-}
+void UpdaterController::checkForUpdates() { makeControllerIfNeeded().checkForUpdates(); }
 
 UpdateClient liveUpdateClient(Scheduler& scheduler, std::shared_ptr<UpdaterController> holder,
                               std::function<bool()> scheduledChecksDisabled) {

@@ -14,8 +14,8 @@ void save(QSettings& settings) {
     settings.sync();
     const QSettings::Status status = settings.status();
     if (status == QSettings::NoError) return;
-    const char* why = status == QSettings::AccessError ? "the file or its folder cannot be written"
-                                                        : "the file is not valid INI";
+    const char* why =
+        status == QSettings::AccessError ? "the file or its folder cannot be written" : "the file is not valid INI";
     reportPlatformFailure("cannot write the settings file " + settings.fileName().toStdString(), why);
 }
 

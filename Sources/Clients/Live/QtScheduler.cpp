@@ -35,7 +35,8 @@ QtScheduler::~QtScheduler() {
 
 void QtScheduler::post(Job job) {
     // Safe from any thread: the call is queued to this object's (the main) thread.
-    QMetaObject::invokeMethod(this, [job = std::move(job)] { job(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [job = std::move(job)] { job(); }, Qt::QueuedConnection);
 }
 
 QtScheduler::ClockTimer& QtScheduler::timerFor(clockid_t clock) {
@@ -92,8 +93,7 @@ void QtScheduler::rearm(clockid_t clock) {
 void QtScheduler::fire(clockid_t clock) {
     auto& timer = timerFor(clock);
     std::uint64_t expirations = 0;
-    while (::read(timer.fd, &expirations, sizeof expirations) > 0) {
-    }
+    while (::read(timer.fd, &expirations, sizeof expirations) > 0) {}
     timer.armedFor = Duration(-1);
     const Duration now = readClock(clock);
     // Due timers run in deadline order; each may set or cancel others.

@@ -36,9 +36,7 @@ std::optional<std::size_t> displayIndex(Point point, const std::vector<DisplayGe
     return best;
 }
 
-Point localPoint(Point global, const Rect& frame) {
-    return {global.x - frame.minX(), frame.maxY() - global.y};
-}
+Point localPoint(Point global, const Rect& frame) { return {global.x - frame.minX(), frame.maxY() - global.y}; }
 
 Rect localRect(const Rect& global, const Rect& frame) {
     return {global.minX() - frame.minX(), frame.maxY() - global.maxY(), global.width, global.height};

@@ -69,8 +69,7 @@ std::vector<DisplayOverlay> DisplayOverlay::project(const OverlaySnapshot& snaps
             } else if (const WindowEntrance* window = pest.entrance.windowEntrance()) {
                 projected.occlusionFrame = localRect(window->occlusionFrame, frame);
             }
-            if (isFinite(projected.position) && std::isfinite(projected.scale) &&
-                std::isfinite(projected.opacity)) {
+            if (isFinite(projected.position) && std::isfinite(projected.scale) && std::isfinite(projected.opacity)) {
                 overlay.pests.push_back(std::move(projected));
             }
         }

@@ -30,7 +30,8 @@ Pest pestAt(Point position, std::uint8_t number, PestEntrance entrance = PestEnt
 }
 
 PestEntrance crackAt(Point center, double elapsed, double angle = 12, std::uint64_t seed = 99) {
-    return PestEntrance::crack(CrackEntrance{.angleDegrees = angle, .center = center, .elapsed = elapsed, .seed = seed});
+    return PestEntrance::crack(
+        CrackEntrance{.angleDegrees = angle, .center = center, .elapsed = elapsed, .seed = seed});
 }
 
 OverlaySnapshot snapshotOf(std::vector<Pest> pests) {
@@ -51,7 +52,7 @@ TEST(DisplayOverlayProject, NoDisplaysGiveNoOverlays) {
 
 TEST(DisplayOverlayProject, OneDisplayTakesEverythingEvenOutsideIt) {
     OverlaySnapshot snapshot = snapshotOf({
-        pestAt({-30, 450}, 1),                              // beyond the left edge
+        pestAt({-30, 450}, 1),                             // beyond the left edge
         pestAt({1500, 950}, 2, crackAt({2000, -100}, 1)),  // pest and crack outside
     });
     snapshot.cursor = CursorSample{1, {-50, -50}, {}, true};
@@ -151,8 +152,8 @@ TEST(DisplayOverlayProject, CrackEntranceOverElapsedTime) {
 }
 
 TEST(DisplayOverlayProject, CrackStaysOnTheDisplayOfItsCentre) {
-    const auto overlays = DisplayOverlay::project(
-        snapshotOf({pestAt({1460, 100}, 1, crackAt({1420, 100}, 1))}), twoDisplays);
+    const auto overlays =
+        DisplayOverlay::project(snapshotOf({pestAt({1460, 100}, 1, crackAt({1420, 100}, 1))}), twoDisplays);
     EXPECT_TRUE(overlays[0].pests.empty());
     ASSERT_EQ(overlays[0].cracks.size(), 1u);
     EXPECT_EQ(overlays[0].cracks[0].position, (Point{1420, 800}));
@@ -235,9 +236,7 @@ TEST(DisplayOverlayProject, ShieldAuraPlacement) {
 TEST(DisplayOverlayProject, PestsThatCannotBeDrawnAreLeftOut) {
     Pest nanScale = pestAt({10, 10}, 3, crackAt({10, 10}, inf));  // infinite time is a finished crack
     OverlaySnapshot snapshot = snapshotOf({
-        pestAt({nan, 10}, 1, crackAt({50, 50}, 1)),
-        pestAt({10, inf}, 2),
-        nanScale,
+        pestAt({nan, 10}, 1, crackAt({50, 50}, 1)), pestAt({10, inf}, 2), nanScale,
         pestAt({1e12, -1e12}, 4),  // huge but finite: kept, the drawing clips it
     });
     const auto overlays = DisplayOverlay::project(snapshot, twoDisplays);

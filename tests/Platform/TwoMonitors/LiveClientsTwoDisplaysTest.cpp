@@ -40,11 +40,9 @@ TEST_F(LiveClientsOnTwoDisplays, SampleGivesGlobalPointsAndTheDisplayUnderThePoi
         Rect frame;
     };
     const Case cases[] = {
-        {2500, 300, {2500, 780}, rightFrame},
-        {100, 1079, {100, 1}, leftFrame},
+        {2500, 300, {2500, 780}, rightFrame}, {100, 1079, {100, 1}, leftFrame},
         {1919, 0, {1919, 1080}, leftFrame},  // the top edge: the nearest display, the left one at distance 0
-        {1920, 540, {1920, 540}, rightFrame},
-        {3839, 1079, {3839, 1}, rightFrame},
+        {1920, 540, {1920, 540}, rightFrame}, {3839, 1079, {3839, 1}, rightFrame},
     };
     for (const Case& c : cases) {
         movePointer(c.x, c.y);
@@ -52,7 +50,8 @@ TEST_F(LiveClientsOnTwoDisplays, SampleGivesGlobalPointsAndTheDisplayUnderThePoi
         ASSERT_TRUE(waitUntil([&] {
             sample = await(scheduler, cursorClient.sample());
             return sample && sample->position == c.global;
-        })) << c.x << "," << c.y;
+        })) << c.x
+            << "," << c.y;
         EXPECT_EQ(sample->displayFrame, c.frame) << c.x << "," << c.y;
         EXPECT_TRUE(sample->isVisible);
     }

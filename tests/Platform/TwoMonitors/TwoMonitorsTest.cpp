@@ -62,11 +62,9 @@ TEST(TwoMonitors, PointerOnEitherDisplayInGlobalPoints) {
         Point local;
     };
     const Case cases[] = {
-        {2500, 300, {2500, 780}, rightFrame, {580, 300}},
-        {100, 1079, {100, 1}, leftFrame, {100, 1079}},
+        {2500, 300, {2500, 780}, rightFrame, {580, 300}}, {100, 1079, {100, 1}, leftFrame, {100, 1079}},
         {1919, 0, {1919, 1080}, leftFrame, {1919, 0}},  // top edge: the left display at distance 0
-        {1920, 540, {1920, 540}, rightFrame, {0, 540}},
-        {3839, 1079, {3839, 1}, rightFrame, {1919, 1079}},
+        {1920, 540, {1920, 540}, rightFrame, {0, 540}},   {3839, 1079, {3839, 1}, rightFrame, {1919, 1079}},
     };
     for (const Case& c : cases) {
         movePointer(c.x, c.y);
@@ -74,7 +72,8 @@ TEST(TwoMonitors, PointerOnEitherDisplayInGlobalPoints) {
         ASSERT_TRUE(waitUntil([&] {
             seen = readPointerLocation(connection, layout);
             return seen == c.global;
-        })) << c.x << "," << c.y;
+        })) << c.x
+            << "," << c.y;
         const Rect frame = displayFrameContaining(*seen, layout.frames());
         EXPECT_EQ(frame, c.frame) << c.x << "," << c.y;
         const auto display = std::find_if(layout.displays().begin(), layout.displays().end(),
