@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 #include "Clients/Live/LiveLocale.hpp"
 
@@ -66,6 +67,35 @@ QTemporaryDir* viewerFolder() {
         return made;
     }();
     return folder;
+}
+
+// Why a file could not be written, in the system's words as Qt recorded them.
+QString failureReason(const QFileDevice& file) {
+    if (file.error() != QFileDevice::NoError && !file.errorString().isEmpty()) return file.errorString();
+    return localized("The system gave no reason.");
+}
+
+// Writes all the bytes to a temporary file beside the path and renames it
+// over the path once complete: all of them or no change. A symbolic link at
+// the path is followed and its target replaced. Returns why it failed.
+std::optional<QString> saveWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    // Unbuffered, so that a write the disk cuts short (full, or over the file
+    // size limit) shows here with its cause; buffered, it would only fail in
+    // the final flush, which commit() lets pass as success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failureReason(file);
+    for (qint64 written = 0; written < bytes.size();) {
+        // After a short write, the next one fails and says why.
+        const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
+        if (step <= 0) {
+            const QString reason = failureReason(file);
+            file.cancelWriting();
+            return reason;
+        }
+        written += step;
+    }
+    if (!file.commit()) return failureReason(file);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -222,19 +252,8 @@ void CertificateWindow::saveChosen(QString path) {
 }
 
 void CertificateWindow::writeCertificate(const QString& path) {
-    // Written to a temporary file beside the target, then renamed over it.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        actions_.onError(file.errorString());
-        return;
-    }
-    if (file.write(png_) != png_.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        actions_.onError(why);
-        return;
-    }
-    if (!file.commit()) actions_.onError(file.errorString());
+    const std::optional<QString> reason = saveWhole(path, png_);
+    if (reason && actions_.onSaveError) actions_.onSaveError(path, *reason);
 }
 
 void CertificateWindow::copyImage() {
@@ -250,9 +269,8 @@ void CertificateWindow::openInImageViewer() {
         return;
     }
     const QString path = folder->filePath(suggestedFileName());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png_) != png_.size() || !file.commit()) {
-        actions_.onError(file.errorString());
+    if (const std::optional<QString> reason = saveWhole(path, png_)) {
+        actions_.onError(*reason);
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
