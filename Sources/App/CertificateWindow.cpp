@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -22,7 +23,9 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "Clients/Live/LiveLocale.hpp"
 
@@ -96,6 +99,25 @@ std::optional<QString> saveWhole(const QString& path, const QByteArray& bytes) {
     }
     if (!file.commit()) return failureReason(file);
     return std::nullopt;
+}
+
+// Replaces the symbolic link at the path (one that points nowhere) by a file
+// of the bytes: written complete under a free hidden name beside the link,
+// then renamed over the link itself in one step. Returns why it failed.
+std::optional<QString> replaceLink(const QString& path, const QByteArray& bytes) {
+    const QFileInfo link(path);
+    QString staging;
+    do {
+        staging = link.dir().filePath(QStringLiteral(".%1.%2")
+                                          .arg(link.fileName())
+                                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    } while (QFileInfo(staging).exists() || QFileInfo(staging).isSymLink());
+    if (std::optional<QString> reason = saveWhole(staging, bytes)) return reason;
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(staging).toStdString(), QFile::encodeName(path).toStdString(), error);
+    if (!error) return std::nullopt;
+    QFile::remove(staging);
+    return QString::fromLocal8Bit(error.message().c_str());
 }
 
 }  // namespace
@@ -230,7 +252,10 @@ void CertificateWindow::save() {
 void CertificateWindow::saveChosen(QString path) {
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
-    if (!QFileInfo::exists(path)) {
+    // QFileInfo::exists follows links; a link that points nowhere is still
+    // something at that name to replace.
+    const QFileInfo chosen(path);
+    if (!chosen.exists() && !chosen.isSymLink()) {
         writeCertificate(path);
         return;
     }
@@ -252,7 +277,12 @@ void CertificateWindow::saveChosen(QString path) {
 }
 
 void CertificateWindow::writeCertificate(const QString& path) {
-    const std::optional<QString> reason = saveWhole(path, png_);
+    // Saving through a link that points nowhere would make a file in the
+    // folder the link names, which the user never chose: such a link is
+    // replaced itself.
+    const QFileInfo chosen(path);
+    const bool danglingLink = chosen.isSymLink() && !chosen.exists();
+    const std::optional<QString> reason = danglingLink ? replaceLink(path, png_) : saveWhole(path, png_);
     if (reason && actions_.onSaveError) actions_.onSaveError(path, *reason);
 }
 

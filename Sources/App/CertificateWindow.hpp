@@ -65,9 +65,12 @@ public:
     // The steps of saving and sharing. Saving reports failures to
     // onSaveError, sharing to onError.
     // Saves to the chosen path: ".png" is added when the name lacks it, and an
-    // existing file is replaced only after the user agrees.
+    // existing file, or a symbolic link even when it points nowhere, is
+    // replaced only after the user agrees.
     void saveChosen(QString path);
-    // Writes the bytes to the path atomically: all of them or no change.
+    // Writes the bytes to the path atomically: all of them or no change. A
+    // link to a file has that file replaced; a link that points nowhere is
+    // itself replaced by the certificate, never followed into another folder.
     void writeCertificate(const QString& path);
     // Puts the exact PNG bytes on the clipboard as image/png.
     void copyImage();

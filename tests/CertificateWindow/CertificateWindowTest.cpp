@@ -382,6 +382,65 @@ TEST_F(CertificateWindowTest, AFailedSaveSaysWhereAndWhyAndLeavesNoFile) {
     }
 }
 
+// A symbolic link at the chosen name is an existing file: replacing it is
+// asked first. A link that points nowhere is replaced by the certificate
+// itself, so that nothing is written into another folder; a link to a file
+// keeps pointing at that file, which takes the certificate.
+TEST_F(CertificateWindowTest, ASymbolicLinkAtTheChosenNameIsReplacedOnlyAfterTheQuestion) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir("elsewhere"));
+    struct Case {
+        const char* what;
+        bool targetExists;
+        bool staysALink;
+    };
+    const Case cases[] = {
+        {"a link that points nowhere", false, false},
+        {"a link to a file", true, true},
+    };
+
+    CertificateWindow* window = present(resultCompletedAt(halloween2026));
+    ASSERT_NE(window, nullptr);
+    const QString link = folder.filePath("cert.png");
+    const QString target = folder.filePath("elsewhere/target.png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(link);
+        QFile::remove(target);
+        if (c.targetExists) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("the earlier certificate");
+        }
+        // A relative link, as `ln -s` makes them.
+        ASSERT_EQ(symlink("elsewhere/target.png", link.toLocal8Bit().constData()), 0);
+
+        saveAs(window, folder.filePath("cert"));
+        QMessageBox* question = replaceQuestion(window);
+        ASSERT_NE(question, nullptr) << "written without asking";
+        question->defaultButton()->click();  // Cancel
+        wraithly::test_support::runEventLoop(std::chrono::milliseconds(100));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo::exists(target), c.targetExists);
+
+        saveAs(window, folder.filePath("cert"));
+        question = replaceQuestion(window);
+        ASSERT_NE(question, nullptr);
+        question->findChild<QPushButton*>(QStringLiteral("wraithly.certificate.replace"))->click();
+        EXPECT_TRUE(waitUntil([&] { return contents(link) == window->png(); }));
+        EXPECT_EQ(QFileInfo(link).isSymLink(), c.staysALink);
+        if (c.targetExists) {
+            EXPECT_EQ(contents(target), window->png());
+        } else {
+            EXPECT_EQ(names(folder.filePath("elsewhere"), QDir::AllEntries | QDir::Hidden), "");
+        }
+        // No temporary files left beside the certificate.
+        EXPECT_EQ(names(folder.path(), QDir::Files | QDir::System | QDir::Hidden), "cert.png");
+        EXPECT_EQ(controller().alert(), nullptr);
+    }
+}
+
 TEST_F(CertificateWindowTest, WithoutAVisibleWindowTheAlertStandsAloneAndOKClosesIt) {
     CertificateWindow* window = present(resultCompletedAt(halloween2026));
     ASSERT_NE(window, nullptr);
