@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -41,6 +42,7 @@ void CertificateController::present(const ChallengeResult& result) {
                 if (window_) window_->close();
             },
         .onError = [this](const QString& description) { showUnavailableAlert(description); },
+        .onSaveError = [this](const QString& path, const QString& reason) { showSaveFailedAlert(path, reason); },
         .onSupport =
             [this] {
                 if (openSupport) openSupport();
@@ -64,13 +66,21 @@ void CertificateController::present(const ChallengeResult& result) {
 }
 
 void CertificateController::showUnavailableAlert(const QString& description) {
+    showAlert(QStringLiteral("Wraithly kept your latest result. Try Show Last Certificate again.\n\n") + description);
+}
+
+void CertificateController::showSaveFailedAlert(const QString& path, const QString& reason) {
+    showAlert(QStringLiteral("Wraithly could not save the certificate as \u201C%1\u201D.\n\n%2")
+                  .arg(QDir::toNativeSeparators(path), reason));
+}
+
+void CertificateController::showAlert(const QString& informativeText) {
     const bool onWindow = window_ && window_->isVisible();
     auto* box = new QMessageBox(onWindow ? window_.data() : nullptr);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(QStringLiteral("Wraithly"));
     box->setText(QStringLiteral("Certificate Unavailable"));
-    box->setInformativeText(QStringLiteral("Wraithly kept your latest result. Try Show Last Certificate again.\n\n") +
-                            description);
+    box->setInformativeText(informativeText);
     box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     // "OK" closes the alert, which then goes; the reference is dropped with it.
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -28,6 +28,9 @@ public:
     // the certificate window while that is visible, otherwise in a window of
     // its own, centred, that "OK" closes.
     void showUnavailableAlert(const QString& description);
+    // The same alert for a certificate that could not be saved at the path,
+    // with the system's reason in place of the advice to show it again.
+    void showSaveFailedAlert(const QString& path, const QString& reason);
 
     // Opens the support page; by default through the desktop.
     std::function<void()> openSupport;
@@ -39,6 +42,8 @@ public:
 
 private:
     CertificateController();
+    // Shows "Certificate Unavailable" with the informative text, as above.
+    void showAlert(const QString& informativeText);
 
     QPointer<QMessageBox> alert_;
     QPointer<CertificateWindow> window_;

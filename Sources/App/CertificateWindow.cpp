@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -22,6 +23,9 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 #include "Clients/Live/LiveLocale.hpp"
 
@@ -66,6 +70,54 @@ QTemporaryDir* viewerFolder() {
         return made;
     }();
     return folder;
+}
+
+// Why a file could not be written, in the system's words as Qt recorded them.
+QString failureReason(const QFileDevice& file) {
+    if (file.error() != QFileDevice::NoError && !file.errorString().isEmpty()) return file.errorString();
+    return localized("The system gave no reason.");
+}
+
+// Writes all the bytes to a temporary file beside the path and renames it
+// over the path once complete: all of them or no change. A symbolic link at
+// the path is followed and its target replaced. Returns why it failed.
+std::optional<QString> saveWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    // Unbuffered, so that a write the disk cuts short (full, or over the file
+    // size limit) shows here with its cause; buffered, it would only fail in
+    // the final flush, which commit() lets pass as success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failureReason(file);
+    for (qint64 written = 0; written < bytes.size();) {
+        // After a short write, the next one fails and says why.
+        const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
+        if (step <= 0) {
+            const QString reason = failureReason(file);
+            file.cancelWriting();
+            return reason;
+        }
+        written += step;
+    }
+    if (!file.commit()) return failureReason(file);
+    return std::nullopt;
+}
+
+// Replaces the symbolic link at the path (one that points nowhere) by a file
+// of the bytes: written complete under a free hidden name beside the link,
+// then renamed over the link itself in one step. Returns why it failed.
+std::optional<QString> replaceLink(const QString& path, const QByteArray& bytes) {
+    const QFileInfo link(path);
+    QString staging;
+    do {
+        staging = link.dir().filePath(QStringLiteral(".%1.%2")
+                                          .arg(link.fileName())
+                                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    } while (QFileInfo(staging).exists() || QFileInfo(staging).isSymLink());
+    if (std::optional<QString> reason = saveWhole(staging, bytes)) return reason;
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(staging).toStdString(), QFile::encodeName(path).toStdString(), error);
+    if (!error) return std::nullopt;
+    QFile::remove(staging);
+    return QString::fromLocal8Bit(error.message().c_str());
 }
 
 }  // namespace
@@ -200,7 +252,10 @@ void CertificateWindow::save() {
 void CertificateWindow::saveChosen(QString path) {
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
-    if (!QFileInfo::exists(path)) {
+    // QFileInfo::exists follows links; a link that points nowhere is still
+    // something at that name to replace.
+    const QFileInfo chosen(path);
+    if (!chosen.exists() && !chosen.isSymLink()) {
         writeCertificate(path);
         return;
     }
@@ -222,19 +277,13 @@ void CertificateWindow::saveChosen(QString path) {
 }
 
 void CertificateWindow::writeCertificate(const QString& path) {
-    // Written to a temporary file beside the target, then renamed over it.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        actions_.onError(file.errorString());
-        return;
-    }
-    if (file.write(png_) != png_.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        actions_.onError(why);
-        return;
-    }
-    if (!file.commit()) actions_.onError(file.errorString());
+    // Saving through a link that points nowhere would make a file in the
+    // folder the link names, which the user never chose: such a link is
+    // replaced itself.
+    const QFileInfo chosen(path);
+    const bool danglingLink = chosen.isSymLink() && !chosen.exists();
+    const std::optional<QString> reason = danglingLink ? replaceLink(path, png_) : saveWhole(path, png_);
+    if (reason && actions_.onSaveError) actions_.onSaveError(path, *reason);
 }
 
 void CertificateWindow::copyImage() {
@@ -250,9 +299,8 @@ void CertificateWindow::openInImageViewer() {
         return;
     }
     const QString path = folder->filePath(suggestedFileName());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png_) != png_.size() || !file.commit()) {
-        actions_.onError(file.errorString());
+    if (const std::optional<QString> reason = saveWhole(path, png_)) {
+        actions_.onError(*reason);
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {

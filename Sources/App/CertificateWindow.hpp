@@ -37,8 +37,11 @@ public:
     struct Actions {
         // "Done" was pressed.
         std::function<void()> onDone;
-        // Saving or sharing failed; the argument describes why.
+        // Sharing failed, or the image could not be read; the argument
+        // describes why.
         std::function<void(const QString&)> onError;
+        // Saving to the path failed for the reason given (the system's words).
+        std::function<void(const QString& path, const QString& reason)> onSaveError;
         // "Support Wraithly…" was pressed.
         std::function<void()> onSupport;
     };
@@ -59,11 +62,15 @@ public:
     void save();
     void pressDone();
 
-    // The steps of saving and sharing, each reporting failures to onError.
+    // The steps of saving and sharing. Saving reports failures to
+    // onSaveError, sharing to onError.
     // Saves to the chosen path: ".png" is added when the name lacks it, and an
-    // existing file is replaced only after the user agrees.
+    // existing file, or a symbolic link even when it points nowhere, is
+    // replaced only after the user agrees.
     void saveChosen(QString path);
-    // Writes the bytes to the path atomically: all of them or no change.
+    // Writes the bytes to the path atomically: all of them or no change. A
+    // link to a file has that file replaced; a link that points nowhere is
+    // itself replaced by the certificate, never followed into another folder.
     void writeCertificate(const QString& path);
     // Puts the exact PNG bytes on the clipboard as image/png.
     void copyImage();

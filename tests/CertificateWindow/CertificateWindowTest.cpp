@@ -19,10 +19,14 @@
 #include <QTemporaryDir>
 #include <QWindow>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "App/CertificateController.hpp"
 #include "App/CertificateTestSupport.hpp"
@@ -127,6 +131,34 @@ protected:
             return question != nullptr;
         });
         return question;
+    }
+
+    // The visible alert, once it is shown.
+    static QMessageBox* shownAlert() {
+        QMessageBox* alert = nullptr;
+        waitUntil([&] {
+            alert = controller().alert();
+            return alert && alert->isVisible();
+        });
+        return alert && alert->isVisible() ? alert : nullptr;
+    }
+
+    // The system's own words for an errno value.
+    static QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+    // A failed save says that the file was not saved and where, with a real
+    // reason in place of advice to show the certificate again.
+    static void expectSaveFailureText(const QMessageBox* alert, const QString& path) {
+        const std::string text = alert->informativeText().toStdString();
+        EXPECT_TRUE(alert->informativeText().contains("could not save")) << text;
+        EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("\u201C%1\u201D").arg(path))) << text;
+        EXPECT_FALSE(alert->informativeText().contains("Try Show Last Certificate again")) << text;
+        EXPECT_FALSE(alert->informativeText().contains("Unknown error")) << text;
+    }
+
+    // The names in a folder, sorted and joined by spaces.
+    static std::string names(const QString& folder, QDir::Filters filters) {
+        return QDir(folder).entryList(filters | QDir::NoDotAndDotDot, QDir::Name).join(' ').toStdString();
     }
 
     static QByteArray contents(const QString& path) {
@@ -276,10 +308,10 @@ TEST_F(CertificateWindowTest, AFolderThatCannotBeWrittenShowsTheAlertOnTheWindow
     EXPECT_EQ(alert->parentWidget(), window);
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
     EXPECT_EQ(alert->text(), "Certificate Unavailable");
-    EXPECT_TRUE(
-        alert->informativeText().startsWith("Wraithly kept your latest result. Try Show Last Certificate again.\n\n"))
-        << alert->informativeText().toStdString();
-    EXPECT_GT(alert->informativeText().size(), 70) << "no description of the failure";
+    expectSaveFailureText(alert, folder + "/certificate.png");
+    if (folder == temporary.path()) {
+        EXPECT_TRUE(alert->informativeText().endsWith(systemReason(EACCES))) << alert->informativeText().toStdString();
+    }
     EXPECT_FALSE(QFileInfo::exists(folder + "/certificate.png"));
     if (folder == temporary.path()) {
         EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -289,6 +321,124 @@ TEST_F(CertificateWindowTest, AFolderThatCannotBeWrittenShowsTheAlertOnTheWindow
     alert->buttons().value(0)->click();
     EXPECT_TRUE(waitUntil([] { return controller().alert() == nullptr; }));
     chmod(temporary.path().toLocal8Bit().constData(), 0700);
+}
+
+// Failures that stop the superuser as well as anyone else.
+TEST_F(CertificateWindowTest, AFailedSaveSaysWhereAndWhyAndLeavesNoFile) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    {
+        QFile regular(folder.filePath("regular"));
+        ASSERT_TRUE(regular.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* what;
+        QString typed;
+        QString target;
+        int error;
+        // Bytes a file may hold while saving; 0 for no limit.
+        rlim_t fileSizeLimit = 0;
+    };
+    const Case cases[] = {
+        {"a folder that is a file", folder.filePath("regular/certificate"), folder.filePath("regular/certificate.png"),
+         ENOTDIR},
+        {"a missing folder", folder.filePath("missing/certificate"), folder.filePath("missing/certificate.png"),
+         ENOENT},
+        // Like a full disk: the write stops part way.
+        {"a file too large to write", folder.filePath("large"), folder.filePath("large.png"), EFBIG, 4096},
+    };
+
+    CertificateWindow* window = present(resultCompletedAt(halloween2026));
+    ASSERT_NE(window, nullptr);
+    ASSERT_GT(window->png().size(), 4096);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rlimit limit{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit unlimited = limit;
+        sighandler_t oldHandler = SIG_DFL;
+        if (c.fileSizeLimit > 0) {
+            oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            limit.rlim_cur = c.fileSizeLimit;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        }
+        saveAs(window, c.typed);
+        if (c.fileSizeLimit > 0) {
+            setrlimit(RLIMIT_FSIZE, &unlimited);
+            std::signal(SIGXFSZ, oldHandler);
+        }
+
+        QMessageBox* alert = shownAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->parentWidget(), window);
+        EXPECT_EQ(alert->text(), "Certificate Unavailable");
+        expectSaveFailureText(alert, c.target);
+        EXPECT_TRUE(alert->informativeText().endsWith(systemReason(c.error))) << alert->informativeText().toStdString();
+        // Nothing written: no certificate, no part of one, no temporary file.
+        EXPECT_EQ(names(folder.path(), QDir::Files | QDir::Hidden), "regular");
+        EXPECT_TRUE(window->isVisible());
+        alert->buttons().value(0)->click();
+        EXPECT_TRUE(waitUntil([] { return controller().alert() == nullptr; }));
+    }
+}
+
+// A symbolic link at the chosen name is an existing file: replacing it is
+// asked first. A link that points nowhere is replaced by the certificate
+// itself, so that nothing is written into another folder; a link to a file
+// keeps pointing at that file, which takes the certificate.
+TEST_F(CertificateWindowTest, ASymbolicLinkAtTheChosenNameIsReplacedOnlyAfterTheQuestion) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir("elsewhere"));
+    struct Case {
+        const char* what;
+        bool targetExists;
+        bool staysALink;
+    };
+    const Case cases[] = {
+        {"a link that points nowhere", false, false},
+        {"a link to a file", true, true},
+    };
+
+    CertificateWindow* window = present(resultCompletedAt(halloween2026));
+    ASSERT_NE(window, nullptr);
+    const QString link = folder.filePath("cert.png");
+    const QString target = folder.filePath("elsewhere/target.png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(link);
+        QFile::remove(target);
+        if (c.targetExists) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("the earlier certificate");
+        }
+        // A relative link, as `ln -s` makes them.
+        ASSERT_EQ(symlink("elsewhere/target.png", link.toLocal8Bit().constData()), 0);
+
+        saveAs(window, folder.filePath("cert"));
+        QMessageBox* question = replaceQuestion(window);
+        ASSERT_NE(question, nullptr) << "written without asking";
+        question->defaultButton()->click();  // Cancel
+        wraithly::test_support::runEventLoop(std::chrono::milliseconds(100));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo::exists(target), c.targetExists);
+
+        saveAs(window, folder.filePath("cert"));
+        question = replaceQuestion(window);
+        ASSERT_NE(question, nullptr);
+        question->findChild<QPushButton*>(QStringLiteral("wraithly.certificate.replace"))->click();
+        EXPECT_TRUE(waitUntil([&] { return contents(link) == window->png(); }));
+        EXPECT_EQ(QFileInfo(link).isSymLink(), c.staysALink);
+        if (c.targetExists) {
+            EXPECT_EQ(contents(target), window->png());
+        } else {
+            EXPECT_EQ(names(folder.filePath("elsewhere"), QDir::AllEntries | QDir::Hidden), "");
+        }
+        // No temporary files left beside the certificate.
+        EXPECT_EQ(names(folder.path(), QDir::Files | QDir::System | QDir::Hidden), "cert.png");
+        EXPECT_EQ(controller().alert(), nullptr);
+    }
 }
 
 TEST_F(CertificateWindowTest, WithoutAVisibleWindowTheAlertStandsAloneAndOKClosesIt) {
