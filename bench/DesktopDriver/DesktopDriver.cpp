@@ -2,7 +2,9 @@
 // store with its live dependencies, tray item and overlay, launched as the
 // program launches. After the launch it fills the swarm through the debug
 // spawn action (64 creatures), and takes the shield when asked, then runs for
-// the given seconds. Prints the number of creatures it ended with.
+// the given seconds. Prints the number of creatures and whether the shield is
+// on once a second (the measuring script reads the last line), and once more
+// at the end.
 //
 //   bench_desktop_driver idle|swarm|shield seconds
 #include <cstdio>
@@ -55,10 +57,17 @@ int main(int argc, char** argv) {
             delegate.store().send(Action::PowerUps{PowerUpsFeature::Action::PowerUpButtonTapped{PowerUp::shield}});
         }
     });
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &application, [&] {
+    const auto report = [&delegate] {
         std::printf(
             "%d creatures, %s\n", delegate.store().state().swarm.activeCount(),
             delegate.store().state().powerUps.activePowerUps.contains(PowerUp::shield) ? "shield on" : "no shield");
+        std::fflush(stdout);
+    };
+    QTimer everySecond;
+    QObject::connect(&everySecond, &QTimer::timeout, &application, report);
+    everySecond.start(1000);
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &application, [&] {
+        report();
         QCoreApplication::quit();
     });
     return QApplication::exec();

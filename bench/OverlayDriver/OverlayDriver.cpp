@@ -1,8 +1,10 @@
 // Drives the real overlay for a CPU measurement (bench/overlay-cpu): 64
-// creatures in four rings orbiting a pointer that wanders over the primary
-// display, 60 frames a second, for the given number of seconds. Prints the
+// creatures on the game's own orbit rings around a pointer that wanders over
+// the primary display, 60 frames a second, for the given number of seconds.
+// It leaves out the rest of the game: no store, no physics (the creatures sit
+// exactly on their rings), no pointer query. Prints the
 // frames rendered per second, the drawing mode, and the X server's round-trip
-// time (a saturated server answers late). With --shield, the shield aura
+// time (a saturated server answers late), also when ended early by SIGTERM. With --shield, the shield aura
 // surrounds the pointer as well; with --fade, the fade power-up is on.
 //
 //   bench_overlay_driver [seconds] [--shield] [--fade]
@@ -13,14 +15,17 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <numbers>
 #include <string_view>
+#include <vector>
 
 #include "Clients/OverlaySnapshot.hpp"
+#include "Model/SwarmLayout.hpp"
 #include "Overlay/OverlayController.hpp"
 #include "Platform/CurrentDisplayLayout.hpp"
 #include "Platform/X11Connection.hpp"
@@ -33,6 +38,10 @@ constexpr int creatures = 64;
 constexpr const char* emoji[] = {"🎃",          "👻",    "🦇", "🕷️", "💀",      "🧟", "🧛", "🕸️",
                                  "🐈‍⬛", "🦉", "🧙", "🪦",    "⚰️", "🌕",    "🍬",    "🔮"};
 
+volatile std::sig_atomic_t terminationRequested = 0;
+
+extern "C" void requestTermination(int) { terminationRequested = 1; }
+
 UUID idNumber(int n) {
     UUID::Bytes bytes{};
     bytes[15] = static_cast<std::uint8_t>(n + 1);
@@ -40,19 +49,19 @@ UUID idNumber(int n) {
 }
 
 OverlaySnapshot swarmAround(Point pointer, double t, bool shield, bool fade) {
+    static const std::vector<SwarmLayout::Assignment> slots = SwarmLayout::assignments(creatures);
     OverlaySnapshot snapshot;
     snapshot.cursor = CursorSample{t, pointer, {}, true};
     if (shield) snapshot.shieldRadius = 133;
     if (fade) snapshot.activePowerUps = {PowerUp::fade};
     for (int i = 0; i < creatures; ++i) {
-        const int ring = i / 16;
-        const double radius = 60 + 45 * ring;
-        const double angle = (i % 16) * (2 * std::numbers::pi / 16) + t * (ring % 2 ? -1.1 : 0.8) * (1 + 0.2 * ring);
+        const SwarmLayout::Assignment& slot = slots[static_cast<std::size_t>(i)];
+        const double angle = slot.angle + slot.speed * t;
         Pest pest;
         pest.id = idNumber(i);
         pest.emoji = emoji[i % 16];
         pest.entrance = PestEntrance::complete();
-        pest.position = {pointer.x + radius * std::cos(angle), pointer.y + radius * std::sin(angle)};
+        pest.position = {pointer.x + slot.radius * std::cos(angle), pointer.y + slot.radius * std::sin(angle)};
         snapshot.pests.push_back(pest);
     }
     return snapshot;
@@ -76,6 +85,7 @@ int main(int argc, char** argv) {
         shield = shield || std::string_view(argv[i]) == "--shield";
         fade = fade || std::string_view(argv[i]) == "--fade";
     }
+    std::signal(SIGTERM, requestTermination);
     X11Connection& connection = X11Connection::shared();
     if (!connection.isOpen()) {
         std::fprintf(stderr, "no X display\n");
@@ -97,7 +107,7 @@ int main(int argc, char** argv) {
     };
     frame = [&] {
         const double t = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        if (t >= seconds) {
+        if (t >= seconds || terminationRequested) {
             QCoreApplication::quit();
             return;
         }
