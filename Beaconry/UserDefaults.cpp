@@ -1,8 +1,9 @@
 #include "Beaconry/UserDefaults.hpp"
 
 #include <QCoreApplication>
-#include <QSettings>
 #include <QStandardPaths>
+
+#include "Beaconry/SettingsFile.hpp"
 
 namespace beaconry {
 
@@ -30,23 +31,18 @@ QString SettingsUserDefaults::standardFilePath() {
 QString SettingsUserDefaults::filePath() const { return filePath_.isEmpty() ? standardFilePath() : filePath_; }
 
 std::optional<QString> SettingsUserDefaults::stringForKey(const QString& key) const {
-    const QSettings settings(filePath(), QSettings::IniFormat);
-    const QVariant value = settings.value(key);
+    const QVariant value = SettingsFile(filePath()).value(key);
     if (value.typeId() != QMetaType::QString) return std::nullopt;
     return value.toString();
 }
 
 void SettingsUserDefaults::setString(const QString& value, const QString& key) {
-    QSettings settings(filePath(), QSettings::IniFormat);
-    settings.setValue(key, value);
-    settings.sync();
+    SettingsFile(filePath()).setValue(key, value);
 }
 
 void SettingsUserDefaults::removeObject(const QString& key) {
-    QSettings settings(filePath(), QSettings::IniFormat);
-    if (!settings.contains(key)) return;
-    settings.remove(key);
-    settings.sync();
+    SettingsFile file(filePath());
+    if (file.contains(key)) file.remove(key);
 }
 
 std::optional<QString> InMemoryUserDefaults::stringForKey(const QString& key) const {

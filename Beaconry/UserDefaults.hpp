@@ -19,8 +19,11 @@ public:
     virtual void removeObject(const QString& key) = 0;
 };
 
-// Strings kept in an INI file through QSettings. Every write reaches the file
-// at once; reading never writes, and removing a missing key leaves the file alone.
+// Strings kept in an INI file through SettingsFile. Every write reaches the
+// file at once, unless its lock file cannot be taken within half a second: the
+// string is then kept in memory for the rest of the process (and saved with a
+// later write), and the problem goes to SettingsFile's handler. Reading never
+// writes, and removing a missing key leaves the file alone.
 class SettingsUserDefaults final : public UserDefaults {
 public:
     // The application's own settings file, resolved at every access: the one

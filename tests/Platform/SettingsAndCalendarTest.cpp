@@ -1,17 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <ostream>
 
 #include "Clients/Live/QSettingsStore.hpp"
 #include "Clients/Live/SystemCalendar.hpp"
+#include "Platform/CollectedFailures.hpp"
 #include "Runtime/Shared.hpp"
+#include "Support/ReturnsWithin.hpp"
 
 using namespace wraithly;
+using namespace std::chrono_literals;
 
 namespace {
+
+using test_support::CollectedFailures;
 
 TEST(QSettingsStore, ValuesSurviveANewStoreAndReadBackByType) {
     QTemporaryDir dir;
@@ -36,6 +51,144 @@ TEST(QSettingsStore, ValuesSurviveANewStoreAndReadBackByType) {
     EXPECT_TRUE(flag.get());
     Shared<bool> howTo(store, "showHowToPlayAtLaunch", true);
     EXPECT_FALSE(howTo.get());
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// A write that never returns fails the test instead of hanging it.
+bool returns(std::function<void()> work) { return test_support::returnsWithin(20s, std::move(work)); }
+
+// The ways in which the settings file's lock (<file>.lock) cannot be taken.
+enum class LockBlock { folder, heldByARunningProcess, staleInAReadOnlyFolder };
+
+struct BlockedLockCase {
+    const char* name;
+    LockBlock block;
+};
+
+void PrintTo(const BlockedLockCase& c, std::ostream* out) { *out << c.name; }
+
+// Makes the lock of the settings file at `path` impossible to take until released.
+class BlockedLock {
+public:
+    BlockedLock(LockBlock block, const QString& path) : block_(block), path_(path), held_(path + ".lock") {
+        const QString lock = path + ".lock";
+        switch (block) {
+        case LockBlock::folder: EXPECT_TRUE(QDir().mkpath(lock)); break;
+        case LockBlock::heldByARunningProcess:
+            // This process, which is running and has the name that QLockFile
+            // wrote: not stale for 30 s.
+            EXPECT_TRUE(held_.tryLock(0));
+            break;
+        case LockBlock::staleInAReadOnlyFolder: {
+            // The lock of a process that has ended, which QLockFile would
+            // remove if the folder let it.
+            const pid_t child = ::fork();
+            if (child == 0) ::_exit(0);
+            ::waitpid(child, nullptr, 0);
+            write(lock, QByteArray::number(child) + "\nwraithly\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+            EXPECT_TRUE(QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            break;
+        }
+        }
+    }
+    ~BlockedLock() { release(); }
+
+    void release() {
+        switch (block_) {
+        case LockBlock::folder: QDir().rmdir(path_ + ".lock"); break;
+        case LockBlock::heldByARunningProcess: held_.unlock(); break;
+        case LockBlock::staleInAReadOnlyFolder:
+            QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            break;
+        }
+    }
+
+private:
+    QString folder() const { return QFileInfo(path_).absolutePath(); }
+
+    LockBlock block_;
+    QString path_;
+    QLockFile held_;
+};
+
+class SettingsFileLock : public ::testing::TestWithParam<BlockedLockCase> {};
+
+TEST_P(SettingsFileLock, AWriteThatCannotTakeItReturnsKeepsTheValueInMemoryAndIsReportedOnceThenSavedLater) {
+    if (GetParam().block == LockBlock::staleInAReadOnlyFolder && ::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into read-only folders";
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Wraithly/Wraithly.conf");
+    write(path, "[General]\nspawnFrequency=haunted\n");
+    const QByteArray before = contents(path);
+    CollectedFailures collected;
+    auto store = std::make_shared<QSettingsStore>(path);
+    BlockedLock lock(GetParam().block, path);
+
+    ASSERT_TRUE(returns([store] { store->setValue("spawnFrequency", std::string("eerie")); }));
+    ASSERT_TRUE(returns([store] {
+        store->setValue("showHowToPlayAtLaunch", false);
+        store->setValue("gone", std::int64_t{3});
+        store->remove("gone");
+    }));
+    EXPECT_EQ(store->value("spawnFrequency"), SettingValue(std::string("eerie")));
+    EXPECT_EQ(store->value("showHowToPlayAtLaunch"), SettingValue(false));
+    EXPECT_FALSE(store->value("gone"));
+    EXPECT_EQ(contents(path), before);
+    auto failures = collected.failures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].what, "cannot write the settings file " + path.toStdString());
+    EXPECT_EQ(failures[0].detail, "its lock file " + path.toStdString() +
+                                      ".lock could not be taken (another process holds it, or it is stale and cannot "
+                                      "be removed); changed settings are kept in memory and saved with a later change");
+
+    // Once the lock can be taken, the next write saves what was kept too.
+    lock.release();
+    ASSERT_TRUE(returns([store] { store->setValue("count", std::int64_t{5}); }));
+    EXPECT_EQ(contents(path), "[General]\ncount=5\nshowHowToPlayAtLaunch=false\nspawnFrequency=eerie\n");
+    EXPECT_EQ(collected.failures().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocked, SettingsFileLock,
+    ::testing::Values(BlockedLockCase{"LockIsAFolder", LockBlock::folder},
+                      BlockedLockCase{"LockHeldByARunningProcess", LockBlock::heldByARunningProcess},
+                      BlockedLockCase{"StaleLockInAReadOnlyFolder", LockBlock::staleInAReadOnlyFolder}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QSettingsStore, AFileThatIsNotValidIniIsReportedAsUnreadableAndCopiedAsideBeforeItIsRewritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Wraithly/Wraithly.conf");
+    const QByteArray handEdited =
+        "[General]\nshowHowToPlayAtLaunch=false\nremember to change this back\n"
+        "spawnFrequency=eerie\n";
+    write(path, handEdited);
+    CollectedFailures collected;
+    QSettingsStore store(path);
+    EXPECT_EQ(store.value("showHowToPlayAtLaunch"), SettingValue(false));
+    EXPECT_EQ(store.value("spawnFrequency"), SettingValue(std::string("eerie")));
+    store.setValue("count", std::int64_t{5});
+
+    EXPECT_EQ(contents(path), "[General]\ncount=5\nshowHowToPlayAtLaunch=false\nspawnFrequency=eerie\n");
+    EXPECT_EQ(contents(path + ".invalid"), handEdited);
+    const auto failures = collected.failures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].what, "cannot read the settings file " + path.toStdString() + " as INI");
+    EXPECT_EQ(failures[0].detail,
+              "the lines that could not be read are ignored and will be left out when a setting is next saved; the "
+              "file as it was is copied to " +
+                  path.toStdString() + ".invalid");
 }
 
 struct ZoneCase {

@@ -73,5 +73,25 @@ TEST(LaunchTelemetry, ExactlyOneUploadAtLaunchThenNothing) {
     EXPECT_EQ(program.errors(), QByteArray());
 }
 
+// The launch stores the installation token in the settings file. A lock file
+// that cannot be taken (here a folder in its place) holds that write for half
+// a second at most: the launch is still counted, the failure is one line on
+// stderr, and a termination signal still ends the program.
+TEST(LaunchTelemetry, ASettingsLockThatCannotBeTakenHoldsNeitherTheLaunchNorTheEnd) {
+    LoopbackService service(WRAITHLY_LOOPBACK_TELEMETRY_PORT);
+    ASSERT_TRUE(service.isListening()) << "port " << WRAITHLY_LOOPBACK_TELEMETRY_PORT << " is taken";
+    ProgramRun program(WRAITHLY_LOOPBACK_TELEMETRY_BINARY);
+    ASSERT_TRUE(QDir().mkpath(program.settingsPath() + ".lock"));
+    program.start();
+
+    ASSERT_TRUE(waitUntil([&] { return !service.requests().empty(); }, 10000)) << "the launch is counted";
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.waitForExit(), std::optional<int>(0));
+    const QByteArray expected = "wraithly: cannot write the settings file " + program.settingsPath().toUtf8() +
+                                ": its lock file " + program.settingsPath().toUtf8() + ".lock could not be taken";
+    EXPECT_TRUE(program.errors().startsWith(expected)) << program.errors().toStdString();
+    EXPECT_EQ(program.errors().count('\n'), 1) << program.errors().toStdString();
+}
+
 }  // namespace
 }  // namespace wraithly

@@ -1,41 +1,60 @@
 #include "Clients/Live/QSettingsStore.hpp"
 
-#include <QDir>
-#include <QStandardPaths>
+#include <type_traits>
 
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include "Beaconry/SettingsFile.hpp"
 #include "Runtime/PlatformFailures.hpp"
 
 namespace wraithly {
 namespace {
-
-// Saves the settings to their file and reports a file that could not be
-// written (or read back as INI).
-void save(QSettings& settings) {
-    settings.sync();
-    const QSettings::Status status = settings.status();
-    if (status == QSettings::NoError) return;
-    const char* why =
-        status == QSettings::AccessError ? "the file or its folder cannot be written" : "the file is not valid INI";
-    reportPlatformFailure("cannot write the settings file " + settings.fileName().toStdString(), why);
-}
 
 QString defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/Wraithly/Wraithly.conf");
 }
 
+// Problems with settings files, whoever meets them, are platform failures.
+void reportSettingsFileProblems() {
+    beaconry::SettingsFile::setProblemHandler([](const beaconry::SettingsFileProblem& problem) {
+        reportPlatformFailure(problem.what.toStdString(), problem.detail.toStdString());
+    });
+}
+
+QVariant toVariant(const SettingValue& value) {
+    return std::visit(
+        [](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::string>) {
+                return QVariant(QString::fromStdString(v));
+            } else if constexpr (std::is_same_v<V, std::int64_t>) {
+                return QVariant(static_cast<qlonglong>(v));
+            } else {
+                return QVariant(v);
+            }
+        },
+        value);
+}
+
 }  // namespace
 
 QSettingsStore::QSettingsStore() : QSettingsStore(defaultPath()) {}
 
-QSettingsStore::QSettingsStore(const QString& path)
-    : settings_(std::make_unique<QSettings>(path, QSettings::IniFormat)) {}
+QSettingsStore::QSettingsStore(const QString& path) {
+    reportSettingsFileProblems();
+    file_ = std::make_unique<beaconry::SettingsFile>(path);
+}
 
-QString QSettingsStore::fileName() const { return settings_->fileName(); }
+QSettingsStore::~QSettingsStore() = default;
+
+QString QSettingsStore::fileName() const { return QFileInfo(file_->path()).absoluteFilePath(); }
 
 std::optional<SettingValue> QSettingsStore::value(const std::string& key) const {
     std::lock_guard lock(mutex_);
-    const QVariant stored = settings_->value(QString::fromStdString(key));
+    const QVariant stored = file_->value(QString::fromStdString(key));
     if (!stored.isValid()) return std::nullopt;
     if (stored.typeId() == QMetaType::Bool) return SettingValue(stored.toBool());
     const QString text = stored.toString();
@@ -51,26 +70,12 @@ std::optional<SettingValue> QSettingsStore::value(const std::string& key) const 
 
 void QSettingsStore::setValue(const std::string& key, const SettingValue& value) {
     std::lock_guard lock(mutex_);
-    const QString name = QString::fromStdString(key);
-    std::visit(
-        [&](const auto& v) {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::string>) {
-                settings_->setValue(name, QString::fromStdString(v));
-            } else if constexpr (std::is_same_v<V, std::int64_t>) {
-                settings_->setValue(name, static_cast<qlonglong>(v));
-            } else {
-                settings_->setValue(name, v);
-            }
-        },
-        value);
-    save(*settings_);
+    file_->setValue(QString::fromStdString(key), toVariant(value));
 }
 
 void QSettingsStore::remove(const std::string& key) {
     std::lock_guard lock(mutex_);
-    settings_->remove(QString::fromStdString(key));
-    save(*settings_);
+    file_->remove(QString::fromStdString(key));
 }
 
 }  // namespace wraithly
