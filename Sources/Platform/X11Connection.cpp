@@ -345,7 +345,15 @@ X11ExpectedErrors::X11ExpectedErrors(X11Connection& connection, ExpectedX11Error
     // A request that does nothing numbers the start of the range.
     id_ = connection_.nextExpectedID_++;
     const unsigned int first = xcb_no_operation(connection_.connection()).sequence;
-    connection_.expectedRanges_.push_back({id_, first, 0, false, errors});
+    // Ranges go as events show the server past them; a connection that sees
+    // no events for a long while keeps only the latest ones.
+    auto& ranges = connection_.expectedRanges_;
+    constexpr std::size_t mostRanges = 1024;
+    if (ranges.size() >= mostRanges) {
+        const auto oldest = std::find_if(ranges.begin(), ranges.end(), [](const auto& range) { return range.closed; });
+        if (oldest != ranges.end()) ranges.erase(oldest);
+    }
+    ranges.push_back({id_, first, 0, false, errors});
 }
 
 X11ExpectedErrors::~X11ExpectedErrors() {

@@ -61,7 +61,7 @@ struct X11Extensions {
     std::uint8_t xinputOpcode = 0;
     bool resource = false;      // client process ids (X-Resource 1.2)
     bool randr = false;         // monitors (RandR 1.5)
-    bool render = false;        // the overlay's drawing (RENDER 0.11)
+    bool render = false;        // the overlay's drawing (RENDER 0.10)
     bool shape = false;         // the overlay's shaped windows without a compositor (SHAPE 1.1)
     bool sharedMemory = false;  // images through shared memory (MIT-SHM 1.2)
     // The opcodes and error codes of the extensions above that the server
