@@ -15,16 +15,16 @@ xcb_atom_t compositorSelection(X11Connection& connection) {
         if (it.data->root == connection.root()) break;
     }
     const std::string name = "_NET_WM_CM_S" + std::to_string(screenNumber);
-    XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+    XcbReply<xcb_intern_atom_reply_t> reply = connection.reply(
+        xcb_intern_atom_reply, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()));
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 bool hasOwner(X11Connection& connection, xcb_atom_t selection) {
     if (selection == XCB_ATOM_NONE) return false;
     xcb_connection_t* c = connection.connection();
-    XcbReply<xcb_get_selection_owner_reply_t> reply(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    XcbReply<xcb_get_selection_owner_reply_t> reply =
+        connection.reply(xcb_get_selection_owner_reply, xcb_get_selection_owner(c, selection));
     return reply && reply->owner != XCB_NONE;
 }
 

@@ -11,6 +11,7 @@
 
 #include "Overlay/CompositorWatch.hpp"
 #include "Overlay/GlyphCache.hpp"
+#include "Overlay/OverlayKind.hpp"
 #include "Overlay/OverlayStacking.hpp"
 #include "Overlay/Projection/DisplayOverlay.hpp"
 #include "Overlay/XRenderContext.hpp"
@@ -102,8 +103,8 @@ void OverlayController::ensureWatching() {
     });
     // Restacking of other top-level windows, to stay above managed windows.
     xcb_connection_t* c = connection_.connection();
-    XcbReply<xcb_get_window_attributes_reply_t> root(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, connection_.root()), nullptr));
+    XcbReply<xcb_get_window_attributes_reply_t> root =
+        connection_.reply(xcb_get_window_attributes_reply, xcb_get_window_attributes(c, connection_.root()));
     const std::uint32_t mask[] = {(root ? root->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
     xcb_change_window_attributes(c, connection_.root(), XCB_CW_EVENT_MASK, mask);
 }
@@ -123,10 +124,15 @@ void OverlayController::rebuildPanels(const std::vector<OverlayScreen>& screens)
 
     ensureWatching();
     if (!render_) render_ = std::make_unique<XRenderContext>(connection_);
-    if (!render_->isUsable()) return;
+    // Without what a kind of panel needs, none is made (a window that shows
+    // black or swallows clicks is worse than none); the connection said why
+    // when it opened.
+    const OverlayKind kind =
+        overlayKind(connection_.extensions(), render_->isUsable(), compositor_ && compositor_->isCompositing());
+    if (kind == OverlayKind::none) return;
     const double scale = currentDisplayLayout(connection_).scale();
     if (!glyphs_ || glyphs_->scale() != scale) glyphs_ = std::make_unique<GlyphCache>(scale);
-    shaped_ = !(compositor_ && compositor_->isCompositing());
+    shaped_ = kind == OverlayKind::shaped;
 
     const xcb_window_t above = readRootStacking(connection_, {}).topmostManaged;
     for (const OverlayScreen& screen : screens) {
@@ -186,6 +192,8 @@ void OverlayController::restack() {
     if (ours.empty()) return;
     const RootStacking stacking = readRootStacking(connection_, std::set<xcb_window_t>(ours.begin(), ours.end()));
     if (!stacking.oursBelowIt) return;
+    // The window to stack above is another client's and may be gone already.
+    const X11ExpectedErrors vanished(connection_, ExpectedX11Errors::vanishedWindow);
     stackAbove(connection_, ours, stacking.topmostManaged);
     connection_.flush();
 }

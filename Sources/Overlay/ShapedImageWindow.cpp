@@ -45,6 +45,8 @@ ShapedImageWindow::ShapedImageWindow(XRenderContext& context, int x, int y, cons
     xcb_connection_t* c = context_.connection().connection();
     window_ = createOverlayWindow(context_, x, y, width_, height_, false, XCB_NONE);
     if (sibling != XCB_NONE) {
+        // The sibling may be another client's window, gone already.
+        const X11ExpectedErrors vanished(context_.connection(), ExpectedX11Errors::vanishedWindow);
         const std::uint32_t values[] = {sibling, stackMode};
         xcb_configure_window(c, window_, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
     } else {

@@ -9,17 +9,15 @@
 #include <cstring>
 
 #include "Platform/X11Connection.hpp"
+#include "Runtime/PlatformFailures.hpp"
 
 namespace wraithly {
 
 SharedMemoryUpload::SharedMemoryUpload(X11Connection& connection) : connection_(connection) {
     if (!connection_.isOpen()) return;
+    // Without MIT-SHM 1.2 the connection has said so when it opened.
+    if (!connection_.extensions().sharedMemory) return;
     xcb_connection_t* c = connection_.connection();
-    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
-    if (!shm || !shm->present) return;
-    XcbReply<xcb_shm_query_version_reply_t> version(xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
-    // Segments passed as file descriptors came with version 1.2.
-    if (!version || version->major_version < 1 || (version->major_version == 1 && version->minor_version < 2)) return;
     const bool hostIsLittle = std::endian::native == std::endian::little;
     const bool serverIsLittle = xcb_get_setup(c)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
     usable_ = hostIsLittle == serverIsLittle;
@@ -35,8 +33,7 @@ void SharedMemoryUpload::waitForServer() {
     if (!awaiting_) return;
     awaiting_ = false;
     if (!connection_.isOpen()) return;
-    xcb_connection_t* c = connection_.connection();
-    XcbReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, fence_, nullptr));
+    XcbReply<xcb_get_input_focus_reply_t> reply = connection_.reply(xcb_get_input_focus_reply, fence_);
 }
 
 void SharedMemoryUpload::release() {
@@ -70,6 +67,11 @@ bool SharedMemoryUpload::reserve(std::size_t bytes) {
     // The connection takes the descriptor and closes it once sent.
     xcb_void_cookie_t attached = xcb_shm_attach_fd_checked(c, segment, fd, 1);
     if (xcb_generic_error_t* error = xcb_request_check(c, attached)) {
+        // The server cannot take the segment (for example a server on another
+        // machine): the images go through the connection.
+        reportPlatformFailure("the X server refused the shared memory segment",
+                              x11ErrorName(error->error_code, connection_.extensions().numbers) +
+                                  "; the overlay's images travel through the connection instead");
         std::free(error);
         munmap(memory, size);
         usable_ = false;

@@ -54,6 +54,8 @@ xcb_window_t createOverlayWindow(XRenderContext& context, int x, int y, int widt
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof(name) - 1, name);
 
     if (stackAbove != XCB_NONE) {
+        // Another client's window, which may be gone already.
+        const X11ExpectedErrors vanished(connection, ExpectedX11Errors::vanishedWindow);
         const std::uint32_t stacking[] = {stackAbove, XCB_STACK_MODE_ABOVE};
         xcb_configure_window(c, window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, stacking);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/X11Connection.hpp"
+#include "Runtime/PlatformFailures.hpp"
 
 namespace wraithly {
 
@@ -45,17 +46,17 @@ xcb_visualid_t findArgbVisual(const xcb_screen_t* screen) {
 
 XRenderContext::XRenderContext(X11Connection& connection) : connection_(connection), sharedMemory_(connection) {
     xcb_connection_t* c = connection_.connection();
-    if (!connection_.isOpen()) return;
-    const xcb_query_extension_reply_t* render = xcb_get_extension_data(c, &xcb_render_id);
-    if (!render || !render->present) return;
-    XcbReply<xcb_render_query_version_reply_t> version(
-        xcb_render_query_version_reply(c, xcb_render_query_version(c, 0, 11), nullptr));
-    if (!version) return;
+    // Without RENDER the connection has said so when it opened.
+    if (!connection_.isOpen() || !connection_.extensions().render) return;
 
     argbVisual_ = findArgbVisual(connection_.screen());
-    if (!argbVisual_) return;
-    XcbReply<xcb_render_query_pict_formats_reply_t> formats(
-        xcb_render_query_pict_formats_reply(c, xcb_render_query_pict_formats(c), nullptr));
+    if (!argbVisual_) {
+        reportPlatformFailure("the X server's screen has no 32-bit TrueColor visual",
+                              "the overlay cannot draw, so it is not shown");
+        return;
+    }
+    XcbReply<xcb_render_query_pict_formats_reply_t> formats =
+        connection_.reply(xcb_render_query_pict_formats_reply, xcb_render_query_pict_formats(c));
     if (!formats) return;
     for (auto it = xcb_render_query_pict_formats_formats_iterator(formats.get()); it.rem;
          xcb_render_pictforminfo_next(&it)) {
@@ -73,7 +74,11 @@ XRenderContext::XRenderContext(X11Connection& connection) : connection_(connecti
             }
         }
     }
-    if (!argb32Format_ || !argbWindowFormat_ || !rootFormat_) return;
+    if (!argb32Format_ || !argbWindowFormat_ || !rootFormat_) {
+        reportPlatformFailure("the X server's RENDER extension lacks the picture formats the overlay draws with",
+                              "the overlay cannot draw, so it is not shown");
+        return;
+    }
 
     argbColormap_ = xcb_generate_id(c);
     xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, argbColormap_, connection_.root(), argbVisual_);

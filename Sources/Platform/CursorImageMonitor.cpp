@@ -58,8 +58,9 @@ bool CursorImageMonitor::isPointerVisible() {
     connection_.processPendingEvents();
     if (stale_) {
         xcb_connection_t* c = connection_.connection();
-        XcbReply<xcb_xfixes_get_cursor_image_reply_t> reply(
-            xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr));
+        // The cursor image names no window: no error is expected.
+        XcbReply<xcb_xfixes_get_cursor_image_reply_t> reply =
+            connection_.reply(xcb_xfixes_get_cursor_image_reply, xcb_xfixes_get_cursor_image(c));
         if (!reply) return true;
         const int length = xcb_xfixes_get_cursor_image_cursor_image_length(reply.get());
         const bool blank = cursorImageIsBlank(

@@ -105,8 +105,8 @@ DisplayLayout readDisplayLayout(X11Connection& connection, double scale) {
     std::vector<NativeDisplay> displays;
     std::size_t primaryIndex = 0;
     if (connection.extensions().randr) {
-        XcbReply<xcb_randr_get_monitors_reply_t> reply(
-            xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, connection.root(), 1), nullptr));
+        XcbReply<xcb_randr_get_monitors_reply_t> reply =
+            connection.reply(xcb_randr_get_monitors_reply, xcb_randr_get_monitors(c, connection.root(), 1));
         if (reply) {
             std::vector<xcb_atom_t> names;
             for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;

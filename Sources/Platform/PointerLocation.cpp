@@ -11,8 +11,8 @@ namespace wraithly {
 std::optional<DevicePoint> readPointerRootLocation(X11Connection& connection) {
     if (!connection.isOpen()) return std::nullopt;
     xcb_connection_t* c = connection.connection();
-    XcbReply<xcb_query_pointer_reply_t> reply(
-        xcb_query_pointer_reply(c, xcb_query_pointer(c, connection.root()), nullptr));
+    XcbReply<xcb_query_pointer_reply_t> reply =
+        connection.reply(xcb_query_pointer_reply, xcb_query_pointer(c, connection.root()));
     if (!reply || !reply->same_screen) return std::nullopt;
     return DevicePoint{static_cast<double>(reply->root_x), static_cast<double>(reply->root_y)};
 }

@@ -68,8 +68,9 @@ bool hasOrdinaryType(const X11Atoms& atoms, const std::optional<std::vector<std:
     return true;
 }
 
-std::optional<pid_t> clientProcessID(xcb_connection_t* c, xcb_res_query_client_ids_cookie_t cookie) {
-    XcbReply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(c, cookie, nullptr));
+std::optional<pid_t> clientProcessID(X11Connection& connection, xcb_res_query_client_ids_cookie_t cookie) {
+    XcbReply<xcb_res_query_client_ids_reply_t> reply =
+        connection.reply(xcb_res_query_client_ids_reply, cookie, ExpectedX11Errors::vanishedWindow);
     if (!reply) return std::nullopt;
     for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0; xcb_res_client_id_value_next(&it)) {
         if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) == 0) continue;
@@ -82,18 +83,19 @@ std::optional<pid_t> clientProcessID(xcb_connection_t* c, xcb_res_query_client_i
 // The window manager is EWMH-compliant and alive: the root names a check
 // window that names itself.
 bool hasEwmhWindowManager(X11Connection& connection) {
-    xcb_connection_t* c = connection.connection();
     const xcb_atom_t check = connection.atoms().netSupportingWmCheck;
-    const auto window = firstProperty32(c, connection.root(), check, XCB_ATOM_WINDOW);
+    const auto window = firstProperty32(connection, connection.root(), check, XCB_ATOM_WINDOW);
     if (!window || *window == XCB_NONE) return false;
-    const auto self = firstProperty32(c, *window, check, XCB_ATOM_WINDOW);
+    // A window manager that went leaves its check window named: it may be gone.
+    const auto self = firstProperty32(connection, *window, check, XCB_ATOM_WINDOW);
     return self && *self == *window;
 }
 
 // The root's children, bottom to top: the X server's own stacking order.
 std::vector<xcb_window_t> topLevelWindows(X11Connection& connection) {
     xcb_connection_t* c = connection.connection();
-    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, connection.root()), nullptr));
+    XcbReply<xcb_query_tree_reply_t> tree =
+        connection.reply(xcb_query_tree_reply, xcb_query_tree(c, connection.root()));
     if (!tree) return {};
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     return std::vector<xcb_window_t>(children, children + std::max(xcb_query_tree_children_length(tree.get()), 0));
@@ -125,7 +127,8 @@ void sortByFrameStacking(X11Connection& connection, std::vector<xcb_window_t>& c
         }
         if (asked.empty()) break;
         for (const auto& [i, cookie] : asked) {
-            XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookie, nullptr));
+            XcbReply<xcb_query_tree_reply_t> tree =
+                connection.reply(xcb_query_tree_reply, cookie, ExpectedX11Errors::vanishedWindow);
             current[i] = tree && tree->parent != connection.root() ? tree->parent : XCB_NONE;
         }
     }
@@ -145,7 +148,8 @@ std::pair<std::vector<xcb_window_t>, bool> candidateWindows(X11Connection& conne
     xcb_connection_t* c = connection.connection();
     if (hasEwmhWindowManager(connection)) {
         auto stacking = property32Reply(
-            c, requestProperty(c, connection.root(), connection.atoms().netClientListStacking, XCB_ATOM_WINDOW, 65536),
+            connection,
+            requestProperty(c, connection.root(), connection.atoms().netClientListStacking, XCB_ATOM_WINDOW, 65536),
             XCB_ATOM_WINDOW);
         if (stacking) {
             // The list runs bottom to top: past the bound, the bottom ones are dropped.
@@ -171,7 +175,8 @@ std::vector<WindowInfo> readWindowList(X11Connection& connection) {
     const X11Atoms& atoms = connection.atoms();
     const auto [candidates, managed] = candidateWindows(connection);
     const auto currentDesktop =
-        managed ? firstProperty32(c, connection.root(), atoms.netCurrentDesktop, XCB_ATOM_CARDINAL) : std::nullopt;
+        managed ? firstProperty32(connection, connection.root(), atoms.netCurrentDesktop, XCB_ATOM_CARDINAL)
+                : std::nullopt;
     const bool withResource = connection.extensions().resource;
 
     std::vector<WindowRequests> requests;
@@ -198,17 +203,20 @@ std::vector<WindowInfo> readWindowList(X11Connection& connection) {
     std::vector<WindowInfo> windows;
     for (const WindowRequests& r : requests) {
         // Every reply is taken, so none is left waiting in the connection.
-        XcbReply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(c, r.attributes, nullptr));
-        XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, r.geometry, nullptr));
-        XcbReply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, r.position, nullptr));
-        const auto desktop = property32Reply(c, r.desktop, XCB_ATOM_CARDINAL);
-        const auto state = property32Reply(c, r.state, XCB_ATOM_ATOM);
-        const auto types = property32Reply(c, r.type, XCB_ATOM_ATOM);
-        const auto pid = property32Reply(c, r.pid, XCB_ATOM_CARDINAL);
-        const auto opacity = property32Reply(c, r.opacity, XCB_ATOM_CARDINAL);
-        const auto extents = property32Reply(c, r.extents, XCB_ATOM_CARDINAL);
-        const std::optional<pid_t> clientPID = withResource ? clientProcessID(c, r.client) : std::nullopt;
+        // Another client's window may be destroyed while it is read.
+        XcbReply<xcb_get_window_attributes_reply_t> attributes =
+            connection.reply(xcb_get_window_attributes_reply, r.attributes, ExpectedX11Errors::vanishedWindow);
+        XcbReply<xcb_get_geometry_reply_t> geometry =
+            connection.reply(xcb_get_geometry_reply, r.geometry, ExpectedX11Errors::vanishedWindow);
+        XcbReply<xcb_translate_coordinates_reply_t> position =
+            connection.reply(xcb_translate_coordinates_reply, r.position, ExpectedX11Errors::vanishedWindow);
+        const auto desktop = property32Reply(connection, r.desktop, XCB_ATOM_CARDINAL);
+        const auto state = property32Reply(connection, r.state, XCB_ATOM_ATOM);
+        const auto types = property32Reply(connection, r.type, XCB_ATOM_ATOM);
+        const auto pid = property32Reply(connection, r.pid, XCB_ATOM_CARDINAL);
+        const auto opacity = property32Reply(connection, r.opacity, XCB_ATOM_CARDINAL);
+        const auto extents = property32Reply(connection, r.extents, XCB_ATOM_CARDINAL);
+        const std::optional<pid_t> clientPID = withResource ? clientProcessID(connection, r.client) : std::nullopt;
 
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
         if (!managed && attributes->override_redirect) continue;

@@ -1,12 +1,16 @@
 #include "Platform/X11Connection.hpp"
 
 #include <xcb/randr.h>
+#include <xcb/render.h>
 #include <xcb/res.h>
+#include <xcb/shape.h>
+#include <xcb/shm.h>
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -67,56 +71,96 @@ X11Atoms internAtoms(xcb_connection_t* connection) {
     return atoms;
 }
 
+bool atLeast(unsigned major, unsigned minor, unsigned wantedMajor, unsigned wantedMinor) {
+    return major > wantedMajor || (major == wantedMajor && minor >= wantedMinor);
+}
+
 // Asks for every extension's version in one round trip. An extension counts
 // only when the server answers with a version that has what we use.
 X11Extensions queryExtensions(xcb_connection_t* connection) {
-    xcb_prefetch_extension_data(connection, &xcb_xfixes_id);
-    xcb_prefetch_extension_data(connection, &xcb_input_id);
-    xcb_prefetch_extension_data(connection, &xcb_res_id);
-    xcb_prefetch_extension_data(connection, &xcb_randr_id);
+    xcb_extension_t* const all[] = {&xcb_xfixes_id, &xcb_input_id, &xcb_res_id, &xcb_randr_id,
+                                    &xcb_render_id, &xcb_shape_id, &xcb_shm_id};
+    for (xcb_extension_t* extension : all) xcb_prefetch_extension_data(connection, extension);
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
     const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(connection, &xcb_input_id);
     const xcb_query_extension_reply_t* res = xcb_get_extension_data(connection, &xcb_res_id);
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    const xcb_query_extension_reply_t* render = xcb_get_extension_data(connection, &xcb_render_id);
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
 
-    const bool hasXfixes = xfixes && xfixes->present;
-    const bool hasXinput = xinput && xinput->present;
-    const bool hasRes = res && res->present;
-    const bool hasRandr = randr && randr->present;
+    const auto present = [](const xcb_query_extension_reply_t* reply) { return reply && reply->present; };
+    const bool hasXfixes = present(xfixes);
+    const bool hasXinput = present(xinput);
+    const bool hasRes = present(res);
+    const bool hasRandr = present(randr);
+    const bool hasRender = present(render);
+    const bool hasShape = present(shape);
+    const bool hasShm = present(shm);
 
     xcb_xfixes_query_version_cookie_t xfixesCookie{};
     xcb_input_xi_query_version_cookie_t xinputCookie{};
     xcb_res_query_version_cookie_t resCookie{};
     xcb_randr_query_version_cookie_t randrCookie{};
+    xcb_render_query_version_cookie_t renderCookie{};
+    xcb_shape_query_version_cookie_t shapeCookie{};
+    xcb_shm_query_version_cookie_t shmCookie{};
     if (hasXfixes) xfixesCookie = xcb_xfixes_query_version(connection, 5, 0);
     if (hasXinput) xinputCookie = xcb_input_xi_query_version(connection, 2, 2);
     if (hasRes) resCookie = xcb_res_query_version(connection, 1, 2);
     if (hasRandr) randrCookie = xcb_randr_query_version(connection, 1, 5);
+    if (hasRender) renderCookie = xcb_render_query_version(connection, 0, 11);
+    if (hasShape) shapeCookie = xcb_shape_query_version(connection);
+    if (hasShm) shmCookie = xcb_shm_query_version(connection);
 
     X11Extensions extensions;
     if (hasXfixes) {
         XcbReply<xcb_xfixes_query_version_reply_t> reply(
             xcb_xfixes_query_version_reply(connection, xfixesCookie, nullptr));
         extensions.xfixes = reply && reply->major_version >= 1;
+        // Regions, and with them input shapes set through XFIXES, came with version 2.
+        extensions.xfixesRegions = reply && reply->major_version >= 2;
         extensions.xfixesFirstEvent = xfixes->first_event;
     }
     if (hasXinput) {
         XcbReply<xcb_input_xi_query_version_reply_t> reply(
             xcb_input_xi_query_version_reply(connection, xinputCookie, nullptr));
-        extensions.xinput2 =
-            reply && (reply->major_version > 2 || (reply->major_version == 2 && reply->minor_version >= 2));
+        extensions.xinput2 = reply && atLeast(reply->major_version, reply->minor_version, 2, 2);
         extensions.xinputOpcode = xinput->major_opcode;
     }
     if (hasRes) {
         XcbReply<xcb_res_query_version_reply_t> reply(xcb_res_query_version_reply(connection, resCookie, nullptr));
-        extensions.resource =
-            reply && (reply->server_major > 1 || (reply->server_major == 1 && reply->server_minor >= 2));
+        extensions.resource = reply && atLeast(reply->server_major, reply->server_minor, 1, 2);
     }
     if (hasRandr) {
         XcbReply<xcb_randr_query_version_reply_t> reply(
             xcb_randr_query_version_reply(connection, randrCookie, nullptr));
-        extensions.randr =
-            reply && (reply->major_version > 1 || (reply->major_version == 1 && reply->minor_version >= 5));
+        extensions.randr = reply && atLeast(reply->major_version, reply->minor_version, 1, 5);
+    }
+    if (hasRender) {
+        XcbReply<xcb_render_query_version_reply_t> reply(
+            xcb_render_query_version_reply(connection, renderCookie, nullptr));
+        // Solid fills came with 0.10, filters and transforms with 0.6.
+        extensions.render = reply && atLeast(reply->major_version, reply->minor_version, 0, 10);
+    }
+    if (hasShape) {
+        XcbReply<xcb_shape_query_version_reply_t> reply(
+            xcb_shape_query_version_reply(connection, shapeCookie, nullptr));
+        extensions.shape = reply && atLeast(reply->major_version, reply->minor_version, 1, 1);
+    }
+    if (hasShm) {
+        XcbReply<xcb_shm_query_version_reply_t> reply(xcb_shm_query_version_reply(connection, shmCookie, nullptr));
+        // Segments passed as file descriptors came with version 1.2.
+        extensions.sharedMemory = reply && atLeast(reply->major_version, reply->minor_version, 1, 2);
+    }
+
+    const std::pair<std::string_view, const xcb_query_extension_reply_t*> named[] = {
+        {"XFIXES", xfixes}, {"XInputExtension", xinput}, {"X-Resource", res},
+        {"RANDR", randr},   {"RENDER", render},          {"SHAPE", shape},
+        {"MIT-SHM", shm},
+    };
+    for (const auto& [name, reply] : named) {
+        if (present(reply)) extensions.numbers.push_back({name, reply->major_opcode, reply->first_error});
     }
     return extensions;
 }
@@ -126,7 +170,11 @@ X11Extensions queryExtensions(xcb_connection_t* connection) {
 void reportMissingExtensions(const X11Extensions& extensions) {
     if (!extensions.xfixes) {
         reportPlatformFailure("the X server lacks the XFIXES extension",
-                              "the pointer's visibility and cursor image are not read");
+                              "the pointer's visibility and cursor image are not read, and the overlay, which could "
+                              "not let clicks through, is not shown");
+    } else if (!extensions.xfixesRegions) {
+        reportPlatformFailure("the X server offers XFIXES 1 only, without input regions",
+                              "the overlay could not let clicks through, so it is not shown");
     }
     if (!extensions.xinput2) {
         reportPlatformFailure("the X server lacks the XInputExtension 2.2", "key presses are not seen");
@@ -138,6 +186,33 @@ void reportMissingExtensions(const X11Extensions& extensions) {
     if (!extensions.randr) {
         reportPlatformFailure("the X server lacks the RANDR 1.5 extension", "the whole screen counts as one display");
     }
+    if (!extensions.render) {
+        reportPlatformFailure("the X server lacks the RENDER 0.10 extension",
+                              "the overlay cannot draw, so it is not shown");
+    }
+    if (!extensions.shape) {
+        reportPlatformFailure("the X server lacks the SHAPE 1.1 extension",
+                              "the overlay shows only while a compositing manager runs");
+    }
+    if (!extensions.sharedMemory) {
+        reportPlatformFailure("the X server lacks the MIT-SHM 1.2 extension",
+                              "the overlay's images travel through the connection instead");
+    }
+}
+
+// Whether the error is one of the kind the request was expected to meet.
+bool isExpectedError(std::uint8_t errorCode, ExpectedX11Errors expected) {
+    switch (expected) {
+    case ExpectedX11Errors::none: return false;
+    case ExpectedX11Errors::vanishedWindow:
+        return errorCode == XCB_WINDOW || errorCode == XCB_DRAWABLE || errorCode == XCB_MATCH;
+    }
+    return false;
+}
+
+// Sequence numbers wrap at 2^32: compare them by their distance.
+bool isAfter(unsigned int sequence, unsigned int reference) {
+    return static_cast<std::int32_t>(sequence - reference) > 0;
 }
 
 // The display a connection was asked for, for messages.
@@ -229,9 +304,70 @@ void X11Connection::processPendingEvents() {
     dispatching_ = true;
     xcb_flush(connection_);
     while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
-        if (event->response_type != 0) dispatch(*event);
+        if (event->response_type == 0) {
+            const auto& error = *reinterpret_cast<const xcb_generic_error_t*>(event.get());
+            handleError(error);
+            forgetExpectedUpTo(error.full_sequence);
+        } else {
+            // The server sent the event after handling every request up to its
+            // sequence number: their errors, if any, came before it.
+            forgetExpectedUpTo(event->full_sequence);
+            dispatch(*event);
+        }
     }
     dispatching_ = false;
+}
+
+void X11Connection::handleError(const xcb_generic_error_t& error, ExpectedX11Errors expected) {
+    if (isExpectedError(error.error_code, expected) || isExpectedBySequence(error)) return;
+    const std::string request = x11RequestName(error.major_code, error.minor_code, extensions_.numbers);
+    const std::string name = x11ErrorName(error.error_code, extensions_.numbers);
+    char detail[96];
+    std::snprintf(detail, sizeof detail, "resource 0x%08x, request number %u", error.resource_id, error.full_sequence);
+    reportPlatformFailure("X request " + request + " failed with " + name, detail);
+}
+
+bool X11Connection::isExpectedBySequence(const xcb_generic_error_t& error) const {
+    return std::any_of(expectedRanges_.begin(), expectedRanges_.end(), [&error](const ExpectedRange& range) {
+        return isAfter(error.full_sequence, range.first) &&
+               (!range.closed || isAfter(range.last, error.full_sequence)) &&
+               isExpectedError(error.error_code, range.errors);
+    });
+}
+
+void X11Connection::forgetExpectedUpTo(unsigned int sequence) {
+    std::erase_if(expectedRanges_,
+                  [sequence](const ExpectedRange& range) { return range.closed && !isAfter(range.last, sequence); });
+}
+
+X11ExpectedErrors::X11ExpectedErrors(X11Connection& connection, ExpectedX11Errors errors) : connection_(connection) {
+    if (!connection_.isOpen()) return;
+    // A request that does nothing numbers the start of the range.
+    id_ = connection_.nextExpectedID_++;
+    const unsigned int first = xcb_no_operation(connection_.connection()).sequence;
+    // Ranges go as events show the server past them; a connection that sees
+    // no events for a long while keeps only the latest ones.
+    auto& ranges = connection_.expectedRanges_;
+    constexpr std::size_t mostRanges = 1024;
+    if (ranges.size() >= mostRanges) {
+        const auto oldest = std::find_if(ranges.begin(), ranges.end(), [](const auto& range) { return range.closed; });
+        if (oldest != ranges.end()) ranges.erase(oldest);
+    }
+    ranges.push_back({id_, first, 0, false, errors});
+}
+
+X11ExpectedErrors::~X11ExpectedErrors() {
+    if (id_ == 0) return;
+    auto& ranges = connection_.expectedRanges_;
+    const auto range =
+        std::find_if(ranges.begin(), ranges.end(), [this](const auto& entry) { return entry.id == id_; });
+    if (range == ranges.end()) return;
+    if (!connection_.isOpen()) {
+        ranges.erase(range);
+        return;
+    }
+    range->last = xcb_no_operation(connection_.connection()).sequence;
+    range->closed = true;
 }
 
 void X11Connection::dispatch(const xcb_generic_event_t& event) {
@@ -254,9 +390,10 @@ xcb_get_property_cookie_t requestProperty(xcb_connection_t* connection, xcb_wind
     return xcb_get_property(connection, 0, window, property, type, 0, maxItems);
 }
 
-std::optional<std::vector<std::uint32_t>> property32Reply(xcb_connection_t* connection,
-                                                          xcb_get_property_cookie_t cookie, xcb_atom_t type) {
-    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
+std::optional<std::vector<std::uint32_t>> property32Reply(X11Connection& connection, xcb_get_property_cookie_t cookie,
+                                                          xcb_atom_t type) {
+    XcbReply<xcb_get_property_reply_t> reply =
+        connection.reply(xcb_get_property_reply, cookie, ExpectedX11Errors::vanishedWindow);
     if (!reply || reply->type == XCB_ATOM_NONE || reply->format != 32) return std::nullopt;
     if (type != XCB_ATOM_ANY && reply->type != type) return std::nullopt;
     const int length = xcb_get_property_value_length(reply.get());
@@ -268,9 +405,11 @@ std::optional<std::vector<std::uint32_t>> property32Reply(xcb_connection_t* conn
     return items;
 }
 
-std::optional<std::uint32_t> firstProperty32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+std::optional<std::uint32_t> firstProperty32(X11Connection& connection, xcb_window_t window, xcb_atom_t property,
                                              xcb_atom_t type) {
-    const auto items = property32Reply(connection, requestProperty(connection, window, property, type, 1), type);
+    if (!connection.isOpen()) return std::nullopt;
+    const auto items =
+        property32Reply(connection, requestProperty(connection.connection(), window, property, type, 1), type);
     if (!items || items->empty()) return std::nullopt;
     return items->front();
 }

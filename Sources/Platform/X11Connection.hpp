@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "Platform/X11ErrorNames.hpp"
+
 namespace wraithly {
 
 // Frees an xcb reply.
@@ -49,23 +51,46 @@ struct X11Atoms {
     xcb_atom_t netFrameExtents = XCB_ATOM_NONE;
 };
 
-// Which X extensions the server offers in a version the live clients can use.
+// Which X extensions the server offers in a version the live clients and the
+// overlay can use.
 struct X11Extensions {
-    bool xfixes = false;  // cursor-change notifications and cursor images
+    bool xfixes = false;         // cursor-change and selection notifications, cursor images (XFIXES 1)
+    bool xfixesRegions = false;  // regions, and so the overlay's empty input region (XFIXES 2)
     std::uint8_t xfixesFirstEvent = 0;
     bool xinput2 = false;  // raw key presses (XInput 2.2)
     std::uint8_t xinputOpcode = 0;
-    bool resource = false;  // client process ids (X-Resource 1.2)
-    bool randr = false;     // monitors (RandR 1.5)
+    bool resource = false;      // client process ids (X-Resource 1.2)
+    bool randr = false;         // monitors (RandR 1.5)
+    bool render = false;        // the overlay's drawing (RENDER 0.10)
+    bool shape = false;         // the overlay's shaped windows without a compositor (SHAPE 1.1)
+    bool sharedMemory = false;  // images through shared memory (MIT-SHM 1.2)
+    // The opcodes and error codes of the extensions above that the server
+    // has, for naming the requests and errors it reports.
+    std::vector<X11ExtensionNumbers> numbers;
+};
+
+// The errors a request may meet in the ordinary course of things; those are
+// not reported.
+enum class ExpectedX11Errors {
+    none,
+    // The request names another client's window, which may be destroyed
+    // before the server gets to it: BadWindow, BadDrawable, BadMatch.
+    vanishedWindow,
 };
 
 // One connection to the X server, shared by the live clients.
 //
 // Opening never throws: without a display (or after the connection broke)
 // isOpen() is false and every reader built on it degrades to its documented
-// default. A missing display, a missing extension and a broken connection are
-// reported once through reportPlatformFailure. Errors the server sends for requests whose reply is not
-// awaited end up in the event queue and are dropped there.
+// default. A missing display, a missing extension (with what the overlay does
+// without it) and a broken connection are reported once through
+// reportPlatformFailure.
+//
+// Errors the server sends are reported once per request and error name, unless
+// the request was marked as one that may meet them: errors in place of a reply
+// when the reply is read through reply(); errors of requests without a reply,
+// which arrive among the events, when they are drained (requests sent while an
+// X11ExpectedErrors scope lives are marked).
 //
 // Events reach the layers that registered a handler when the event queue is
 // drained with processPendingEvents(): the readers call it before they answer,
@@ -104,14 +129,49 @@ public:
     void removeEventHandler(HandlerID id);
 
     // Sends pending requests and dispatches every event already received,
-    // without blocking. Error packets are dropped.
+    // without blocking. Errors among them are handled as handleError says.
     void processPendingEvents();
+
+    // Reads the reply of a request sent on this connection; in place of an
+    // error, no reply, and the error is handled as handleError says.
+    template <typename Reply, typename Cookie>
+    XcbReply<Reply> reply(Reply* (*read)(xcb_connection_t*, Cookie, xcb_generic_error_t**), Cookie cookie,
+                          ExpectedX11Errors expected = ExpectedX11Errors::none) {
+        if (!connection_) return {};
+        xcb_generic_error_t* error = nullptr;
+        XcbReply<Reply> result(read(connection_, cookie, &error));
+        if (error) {
+            handleError(*error, expected);
+            std::free(error);
+        }
+        return result;
+    }
+
+    // An error the server sent: reported once per request and error name as
+    // "X request <request> failed with <error>", unless `expected` or an
+    // X11ExpectedErrors scope around the request covers it.
+    void handleError(const xcb_generic_error_t& error, ExpectedX11Errors expected = ExpectedX11Errors::none);
 
     // Sends pending requests.
     void flush();
 
 private:
+    friend class X11ExpectedErrors;
+    // Requests sent between two sequence numbers (exclusive) whose errors of
+    // a kind are expected; `closed` once the scope that marked them is gone.
+    struct ExpectedRange {
+        std::uint64_t id = 0;
+        unsigned int first = 0;
+        unsigned int last = 0;
+        bool closed = false;
+        ExpectedX11Errors errors = ExpectedX11Errors::none;
+    };
+
     void dispatch(const xcb_generic_event_t& event);
+    bool isExpectedBySequence(const xcb_generic_error_t& error) const;
+    // Forgets the closed ranges whose requests the server has answered:
+    // everything up to `sequence`.
+    void forgetExpectedUpTo(unsigned int sequence);
 
     xcb_connection_t* connection_ = nullptr;
     const xcb_screen_t* screen_ = nullptr;
@@ -120,17 +180,36 @@ private:
     std::vector<std::pair<HandlerID, EventHandler>> handlers_;
     HandlerID nextHandlerID_ = 1;
     bool dispatching_ = false;
+    std::vector<ExpectedRange> expectedRanges_;
+    std::uint64_t nextExpectedID_ = 1;
+};
+
+// Marks the requests sent on the connection while it lives as ones that may
+// meet the expected errors, which then stay quiet when they arrive among the
+// events. For requests that name other clients' windows, which may vanish at
+// any time. Made and dropped on the connection's thread; scopes may nest.
+class X11ExpectedErrors {
+public:
+    X11ExpectedErrors(X11Connection& connection, ExpectedX11Errors errors);
+    ~X11ExpectedErrors();
+    X11ExpectedErrors(const X11ExpectedErrors&) = delete;
+    X11ExpectedErrors& operator=(const X11ExpectedErrors&) = delete;
+
+private:
+    X11Connection& connection_;
+    std::uint64_t id_ = 0;
 };
 
 // Property helpers. A missing window, a missing property or one of another
-// type or format give no value.
+// type or format give no value. The window may be another client's: an error
+// saying it vanished is expected.
 xcb_get_property_cookie_t requestProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                                           xcb_atom_t type, std::uint32_t maxItems = 1024);
 // The 32-bit items of a property of the given type (XCB_ATOM_ANY: any type).
-std::optional<std::vector<std::uint32_t>> property32Reply(xcb_connection_t* connection,
-                                                          xcb_get_property_cookie_t cookie, xcb_atom_t type);
+std::optional<std::vector<std::uint32_t>> property32Reply(X11Connection& connection, xcb_get_property_cookie_t cookie,
+                                                          xcb_atom_t type);
 // The first 32-bit item of a property of the given type.
-std::optional<std::uint32_t> firstProperty32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+std::optional<std::uint32_t> firstProperty32(X11Connection& connection, xcb_window_t window, xcb_atom_t property,
                                              xcb_atom_t type);
 
 }  // namespace wraithly

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "Overlay/OverlayController.hpp"
+#include "Overlay/XRenderContext.hpp"
+#include "OverlayX11/OverlayX11Support.hpp"
+#include "Platform/CollectedFailures.hpp"
+
+namespace wraithly {
+namespace {
+
+using namespace overlay_test;
+
+// The X server runs without MIT-SHM: that is said once, and the overlay's
+// pictures (creatures, and the aura, which goes through the image upload)
+// still reach the screen through the connection.
+TEST(OverlayWithoutSharedMemory, IsReportedOnceAndThePictureStillReachesTheScreen) {
+    capture(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#707070")});
+    test_support::CollectedFailures collected;
+    X11Connection connection;
+    ASSERT_TRUE(connection.isOpen());
+    X11Connection second;
+    const std::string what = "the X server lacks the MIT-SHM 1.2 extension";
+    const auto failures = collected.failures();
+    ASSERT_EQ(std::count_if(failures.begin(), failures.end(), [&](const auto& f) { return f.what == what; }), 1);
+    for (const auto& failure : failures) {
+        if (failure.what == what) {
+            EXPECT_NE(failure.detail.find("through the connection"), std::string::npos);
+        }
+    }
+    EXPECT_FALSE(XRenderContext(connection).usesSharedMemory());
+
+    OverlayController controller(connection);
+    controller.start();
+    EXPECT_FALSE(controller.windows().empty());
+    // Pointer and creature at root (600, 400) and (1300, 300); y is up from the bottom in the game.
+    controller.render(shieldAt({600, 680}, 10, true, {{1300, 780}}));
+    QImage shot;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shot = screenshot(QStringLiteral("x11-without-shared-memory"));
+            return greenPixels(shot, 600, 400, 140) > 500 && colourfulPixels(shot, 1300, 300, 16) > 150;
+        },
+        20s));
+    for (const auto& failure : collected.failures()) {
+        EXPECT_EQ(failure.what.rfind("X request", 0), std::string::npos) << failure.what << ": " << failure.detail;
+    }
+}
+
+}  // namespace
+}  // namespace wraithly
