@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include "App/ApplicationQuit.hpp"
 #include "App/LiveApplicationClient.hpp"
 #include "App/SingleInstanceLock.hpp"
 #include "App/TerminationSignals.hpp"
@@ -61,7 +62,7 @@ int runWraithly(int& argc, char** argv, const AppConfiguration& configuration) {
     QtScheduler scheduler;
     WraithlyAppDelegate delegate(programDependencies(scheduler, configuration), scheduler);
 
-    const TerminationSignals signalsToQuit([](int) { QCoreApplication::quit(); });
+    const TerminationSignals signalsToQuit([](int) { quitApplication(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
                      [&delegate] { delegate.applicationWillTerminate(); });
     QTimer::singleShot(0, &application, [&delegate] { delegate.applicationDidFinishLaunching(); });
