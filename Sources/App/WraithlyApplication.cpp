@@ -44,6 +44,8 @@ Dependencies programDependencies(QtScheduler& scheduler, const AppConfiguration&
 }  // namespace
 
 int runWraithly(int& argc, char** argv, const AppConfiguration& configuration) {
+    // A report to a stderr whose reader has gone is dropped, not fatal.
+    TerminationSignals::ignoreBrokenPipes();
     // Signals that arrive from here on wait in the pipe until the loop runs.
     TerminationSignals::install();
     const SingleInstanceLock lock;
