@@ -1,6 +1,7 @@
 #include "App/WraithlyApplication.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QVariantMap>
 
 #include "App/ApplicationQuit.hpp"
+#include "App/DisplayCheck.hpp"
 #include "App/LiveApplicationClient.hpp"
 #include "App/SingleInstanceLock.hpp"
 #include "App/TerminationSignals.hpp"
@@ -18,6 +20,7 @@
 #include "Clients/Live/QSettingsStore.hpp"
 #include "Clients/Live/QtScheduler.hpp"
 #include "Features/WraithlySettings.hpp"
+#include "Runtime/PlatformFailures.hpp"
 
 namespace wraithly {
 
@@ -48,6 +51,11 @@ int runWraithly(int& argc, char** argv, const AppConfiguration& configuration) {
     TerminationSignals::ignoreBrokenPipes();
     // Signals that arrive from here on wait in the pipe until the loop runs.
     TerminationSignals::install();
+    // Qt aborts when it cannot open the display: say why in one line instead.
+    if (const auto failure = displayOpenFailure(std::getenv("DISPLAY"))) {
+        reportPlatformFailure(failure->what, failure->detail);
+        return 1;
+    }
     const SingleInstanceLock lock;
     if (lock.outcome() == SingleInstanceLock::Outcome::heldByAnother) {
         std::fputs("Wraithly is already running.\n", stderr);
