@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "App/AboutPanelController.hpp"
+#include "App/ApplicationQuit.hpp"
 #include "App/CertificateController.hpp"
 #include "App/HowToPlayPanelController.hpp"
 #include "Clients/Live/MainThreadHop.hpp"
@@ -22,8 +23,7 @@ Task<bool> openURL(Scheduler* scheduler, URL url) {
 
 Task<void> quit(Scheduler* scheduler) {
     co_await MainThreadHop(*scheduler);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), quitApplication, Qt::QueuedConnection);
 }
 
 Task<void> showAbout(Scheduler* scheduler) {

@@ -8,8 +8,9 @@ namespace wraithly {
 
 // The live application client; every endpoint does its work on the main thread:
 // - openURL hands the URL to the desktop's opener (true when it was handed over);
-// - quit asks the event loop to end, after the current event (the program
-//   then terminates the usual way: appWillTerminate, tray icon removed);
+// - quit ends the event loop after the current event, whatever windows are
+//   open (quitApplication; the program then terminates the usual way:
+//   appWillTerminate, tray icon removed);
 // - showAbout and showHowToPlay show the panels of the shared controllers.
 ApplicationClient liveApplicationClient(Scheduler& scheduler);
 

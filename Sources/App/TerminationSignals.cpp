@@ -23,7 +23,17 @@ extern "C" void writeSignalToPipe(int signal) {
     errno = savedErrno;
 }
 
+extern "C" void ignoreSignal(int) {}
+
 }  // namespace
+
+void TerminationSignals::ignoreBrokenPipes() {
+    struct sigaction action {};
+    action.sa_handler = ignoreSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
 
 bool TerminationSignals::install() {
     if (pipeFds[0] >= 0) return true;

@@ -17,6 +17,14 @@ public:
     // Answers whether the handlers are in place.
     static bool install();
 
+    // Keeps SIGPIPE from ending the program: a write to a pipe whose reader
+    // has gone (stderr, a socket) then only fails with EPIPE, and what was
+    // written is dropped. A handler that does nothing is used rather than
+    // SIG_IGN, because the disposition of a caught signal goes back to the
+    // default in programs started from here, whereas an ignored one would be
+    // inherited by them. Call it before anything is written.
+    static void ignoreBrokenPipes();
+
     // Calls `onSignal` with the signal number for each signal that arrives
     // while this object lives (also for those that arrived before it). Needs
     // a running Qt event loop; installs the handlers when needed.

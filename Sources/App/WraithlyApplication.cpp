@@ -1,6 +1,7 @@
 #include "App/WraithlyApplication.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include "App/ApplicationQuit.hpp"
+#include "App/DisplayCheck.hpp"
 #include "App/LiveApplicationClient.hpp"
 #include "App/SingleInstanceLock.hpp"
 #include "App/TerminationSignals.hpp"
@@ -17,6 +20,7 @@
 #include "Clients/Live/QSettingsStore.hpp"
 #include "Clients/Live/QtScheduler.hpp"
 #include "Features/WraithlySettings.hpp"
+#include "Runtime/PlatformFailures.hpp"
 
 namespace wraithly {
 
@@ -43,8 +47,15 @@ Dependencies programDependencies(QtScheduler& scheduler, const AppConfiguration&
 }  // namespace
 
 int runWraithly(int& argc, char** argv, const AppConfiguration& configuration) {
+    // A report to a stderr whose reader has gone is dropped, not fatal.
+    TerminationSignals::ignoreBrokenPipes();
     // Signals that arrive from here on wait in the pipe until the loop runs.
     TerminationSignals::install();
+    // Qt aborts when it cannot open the display: say why in one line instead.
+    if (const auto failure = displayOpenFailure(std::getenv("DISPLAY"))) {
+        reportPlatformFailure(failure->what, failure->detail);
+        return 1;
+    }
     const SingleInstanceLock lock;
     if (lock.outcome() == SingleInstanceLock::Outcome::heldByAnother) {
         std::fputs("Wraithly is already running.\n", stderr);
@@ -61,7 +72,7 @@ int runWraithly(int& argc, char** argv, const AppConfiguration& configuration) {
     QtScheduler scheduler;
     WraithlyAppDelegate delegate(programDependencies(scheduler, configuration), scheduler);
 
-    const TerminationSignals signalsToQuit([](int) { QCoreApplication::quit(); });
+    const TerminationSignals signalsToQuit([](int) { quitApplication(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
                      [&delegate] { delegate.applicationWillTerminate(); });
     QTimer::singleShot(0, &application, [&delegate] { delegate.applicationDidFinishLaunching(); });

@@ -1,11 +1,14 @@
 // The live application and certificate clients on the offscreen platform:
-// quit is a queued end of the event loop, and the panels are shared: a second
-// show makes no second window. (openURL needs a real desktop: tests/Program.)
+// quit is a queued end of the event loop that no window can refuse and that
+// nested loops do not hold up, and the panels are shared: a second show makes
+// no second window. (openURL needs a real desktop: tests/Program.)
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include "App/AboutPanelController.hpp"
@@ -65,6 +68,46 @@ TEST_F(ClientFixture, QuitEndsTheApplicationsEventLoopAfterTheCurrentEvent) {
     QTimer::singleShot(3000, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(returnedFirst);
+}
+
+// A box that refuses to close, as the no-tray notice does: two buttons,
+// neither of them the escape button.
+std::unique_ptr<QMessageBox> boxWithoutEscape() {
+    auto box = std::make_unique<QMessageBox>();
+    box->setText(QStringLiteral("No escape"));
+    box->addButton(QStringLiteral("Quit"), QMessageBox::DestructiveRole);
+    box->setDefaultButton(box->addButton(QStringLiteral("Keep"), QMessageBox::AcceptRole));
+    return box;
+}
+
+TEST_F(ClientFixture, QuitEndsTheEventLoopWhateverWindowIsOpen) {
+    struct Case {
+        const char* name;
+        bool nestedLoop;  // the box runs its own event loop (exec), else it is only shown
+    };
+    for (const Case& c : {Case{"a box without escape button", false}, Case{"the same box in a nested loop", true}}) {
+        SCOPED_TRACE(c.name);
+        const auto box = boxWithoutEscape();
+        bool nestedLoopReturned = false;
+        QObject context;
+        QTimer::singleShot(0, &context, [&] {
+            if (!c.nestedLoop) {
+                box->show();
+                return;
+            }
+            box->exec();
+            nestedLoopReturned = true;
+        });
+        QTimer::singleShot(100, &context, [&] { test_support::start(scheduler, client.quit()); });
+        // Ends a loop that the quit did not end, with another status.
+        QTimer::singleShot(5000, &context, [] { QCoreApplication::exit(7); });
+        int aboutToQuit = 0;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &context, [&] { ++aboutToQuit; });
+
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_EQ(aboutToQuit, 1);
+        EXPECT_EQ(nestedLoopReturned, c.nestedLoop);
+    }
 }
 
 TEST_F(ClientFixture, ASecondShowBringsBackTheSamePanel) {

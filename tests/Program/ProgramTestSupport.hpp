@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -191,9 +192,16 @@ public:
         }
     }
 
+    // Sets a variable of the environment that later starts give the program
+    // (over the run's own folders); none removes it from that environment.
+    void setEnvironment(const std::string& name, std::optional<std::string> value) {
+        environmentChanges_.emplace_back(name, std::move(value));
+    }
+
     // Starts the program in the run's working folder ("work"); a second start
-    // of the same run shares its folders.
-    pid_t start() {
+    // of the same run shares its folders. Its stderr goes to the given file
+    // descriptor, or else to the run's stderr.txt.
+    pid_t start(int stderrFd = -1) {
         std::vector<std::string> variables;
         for (char** entry = environ; *entry; ++entry) variables.emplace_back(*entry);
         auto set = [&](const std::string& name, const std::string& value) {
@@ -206,14 +214,20 @@ public:
         set("WRAITHLY_DISABLE_SCHEDULED_UPDATES", "1");
         set("TZ", "America/New_York");
         set("PATH", path("bin").toStdString() + ":" + std::getenv("PATH"));
+        for (const auto& [name, value] : environmentChanges_) {
+            std::erase_if(variables, [&](const std::string& v) { return v.rfind(name + "=", 0) == 0; });
+            if (value) variables.push_back(name + "=" + *value);
+        }
         std::vector<char*> environment;
         for (auto& v : variables) environment.push_back(v.data());
         environment.push_back(nullptr);
 
-        const int errors = ::open(path("stderr.txt").toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        const int errors =
+            stderrFd >= 0 ? stderrFd
+                          : ::open(path("stderr.txt").toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         const QByteArray directory = path("work").toLocal8Bit();
         const pid_t pid = spawn({binary_}, environment.data(), errors, directory.constData());
-        ::close(errors);
+        if (errors != stderrFd) ::close(errors);
         if (pid_ <= 0) pid_ = pid;
         return pid;
     }
@@ -260,6 +274,7 @@ public:
 
 private:
     std::string binary_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> environmentChanges_;
     QTemporaryDir folder_;
     pid_t pid_ = -1;
     std::optional<int> exitStatus_;
