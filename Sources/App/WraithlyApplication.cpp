@@ -78,12 +78,16 @@ int runWraithly(int& argc, char** argv, const AppConfiguration& configuration) {
     QTimer::singleShot(0, &application, [&delegate] { delegate.applicationDidFinishLaunching(); });
 
     const int status = QApplication::exec();
-    // Quitting cancelled the game's long-running effects; a cancelled effect
-    // ends at its next resumption, which the scheduler posts. Let those, and
-    // any short effect still running, end now (for half a second at most), so
+    // Quitting cancelled the game's long-running effects; the live clients'
+    // own tasks (the cursor polls) are cancelled here. A cancelled task ends
+    // at its next resumption, which the scheduler posts. Let those, and any
+    // short effect still running, end now (for half a second at most), so
     // that no task is left suspended when the objects it waits on go away.
+    TaskGroup& backgroundTasks = scheduler.backgroundTasks();
     QDeadlineTimer deadline(std::chrono::milliseconds(500));
-    while (delegate.store().runningEffectCount() > 0 && !deadline.hasExpired()) {
+    while (!deadline.hasExpired()) {
+        backgroundTasks.cancelAll();  // also any that a last effect started
+        if (delegate.store().runningEffectCount() == 0 && backgroundTasks.runningCount() == 0) break;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return status;

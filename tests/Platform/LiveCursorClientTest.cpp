@@ -226,6 +226,19 @@ TEST_F(LiveCursorClientTest, EndingAStreamStopsItsPollingTask) {
     // TearDown checks that no task holds the cursor any more.
 }
 
+TEST_F(LiveCursorClientTest, PollingTasksAreTheSchedulersBackgroundTasksAndEndWhenThoseAreCancelled) {
+    StreamReader<bool> visibility(scheduler, client.visibilityChanges());
+    StreamReader<Unit> activity(scheduler, client.activityChanges());
+    EXPECT_EQ(scheduler.backgroundTasks().runningCount(), 2u);
+
+    // As the program does when it quits: each poll finishes its stream and ends.
+    scheduler.backgroundTasks().cancelAll();
+    EXPECT_TRUE(waitUntil([&] { return scheduler.backgroundTasks().runningCount() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return visibility.received->ended && activity.received->ended; }));
+    EXPECT_EQ(scheduler.pendingTimerCount(), 0u);
+    // TearDown checks that no task holds the cursor any more.
+}
+
 TEST(LiveClientsWithoutADisplay, DegradeToAVisiblePointerAtTheOriginAndNoWindows) {
     test_support::ScopedApplication application{test_support::ScopedApplication::Kind::gui};
     X11Connection closed(":987654");

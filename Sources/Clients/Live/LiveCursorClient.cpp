@@ -85,19 +85,19 @@ Task<void> pollActivity(Scheduler* scheduler, AnyClock clock, std::shared_ptr<Li
 }
 
 // A stream that keeps its newest element, fed by a polling task started now
-// on the scheduler. When the stream ends for its reader, the task is
-// cancelled: its sleep ends at once (the timer is withdrawn) and it finishes.
+// in `tasks`. When the stream ends for its reader, the task is cancelled: its
+// sleep ends at once (the timer is withdrawn) and it finishes.
 template <class T, class Poll>
-AsyncStream<T> polledStream(Scheduler& scheduler, Poll poll) {
+AsyncStream<T> polledStream(TaskGroup& tasks, Poll poll) {
     auto made = AsyncStream<T>::make(StreamBuffering::bufferingNewest);
-    auto context = std::make_shared<TaskContext>(scheduler);
+    const StreamContinuation<T> continuation = made.second;
+    const std::shared_ptr<TaskContext> context = tasks.start(poll(continuation));
     // Cancelling is idempotent: it withdraws the pending sleep's timer and
     // posts the task's resumption (nothing is deleted here), so this may run
     // from the stream's destructor or from the task itself.
-    made.second.setOnTermination([weak = std::weak_ptr<TaskContext>(context)](StreamTermination) {
+    continuation.setOnTermination([weak = std::weak_ptr<TaskContext>(context)](StreamTermination) {
         if (const auto running = weak.lock()) running->cancel();
     });
-    startTask(poll(made.second), context);
     return std::move(made.first);
 }
 
@@ -142,20 +142,22 @@ CursorSample LiveCursor::sample() {
     return sample;
 }
 
-CursorClient liveCursorClient(Scheduler& scheduler, AnyClock clock, std::shared_ptr<LiveCursor> cursor) {
-    Scheduler* const loop = &scheduler;
+CursorClient liveCursorClient(QtScheduler& scheduler, AnyClock clock, std::shared_ptr<LiveCursor> cursor) {
+    QtScheduler* const loop = &scheduler;
     return CursorClient{
         [loop, clock, cursor] {
-            return polledStream<Unit>(*loop, [loop, clock, cursor](StreamContinuation<Unit> continuation) {
-                return pollActivity(loop, clock, cursor, std::move(continuation));
-            });
+            return polledStream<Unit>(loop->backgroundTasks(),
+                                      [loop, clock, cursor](StreamContinuation<Unit> continuation) {
+                                          return pollActivity(loop, clock, cursor, std::move(continuation));
+                                      });
         },
         [loop, cursor] { return reduceMotionOnMainThread(loop, cursor); },
         [loop, cursor] { return sampleOnMainThread(loop, cursor); },
         [loop, clock, cursor] {
-            return polledStream<bool>(*loop, [loop, clock, cursor](StreamContinuation<bool> continuation) {
-                return pollVisibility(loop, clock, cursor, std::move(continuation));
-            });
+            return polledStream<bool>(loop->backgroundTasks(),
+                                      [loop, clock, cursor](StreamContinuation<bool> continuation) {
+                                          return pollVisibility(loop, clock, cursor, std::move(continuation));
+                                      });
         },
     };
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Clients/CursorClient.hpp"
+#include "Clients/Live/QtScheduler.hpp"
 #include "Platform/CursorImageMonitor.hpp"
 #include "Platform/CursorVisibilityResolver.hpp"
 #include "Platform/DisplayLayout.hpp"
@@ -79,9 +80,10 @@ bool countsAsActivity(double dx, double dy, double secondsSinceKeyDown);
 // - activityChanges polls every 0.25 s of `clock` and yields one element per
 //   poll that saw the user (countsAsActivity against the previous poll).
 // Each stream keeps only its newest unread element. Making a stream starts
-// its polling task on the scheduler (the main loop); when the stream ends
-// (its reader is cancelled or it is dropped) the task's sleep is cancelled,
-// the task finishes the stream and ends.
-CursorClient liveCursorClient(Scheduler& scheduler, AnyClock clock, std::shared_ptr<LiveCursor> cursor);
+// its polling task among the scheduler's background tasks (on the main loop);
+// when the stream ends (its reader is cancelled or it is dropped) or the task
+// is cancelled with the others, the task's sleep is cancelled, the task
+// finishes the stream and ends.
+CursorClient liveCursorClient(QtScheduler& scheduler, AnyClock clock, std::shared_ptr<LiveCursor> cursor);
 
 }  // namespace wraithly

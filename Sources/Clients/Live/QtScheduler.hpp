@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Runtime/Scheduler.hpp"
+#include "Runtime/TaskGroup.hpp"
 
 namespace wraithly {
 
@@ -14,6 +15,10 @@ namespace wraithly {
 // the main thread; timers sleep on a timerfd of their own POSIX clock (one per
 // clock, armed for the earliest deadline), so CLOCK_BOOTTIME timers also count
 // the time the machine sleeps.
+//
+// It also keeps the tasks that the live clients run on it outside the store
+// (their streams' producers): the program cancels them and lets them end
+// before the clients' objects and the scheduler go.
 class QtScheduler final : public QObject, public Scheduler {
 public:
     explicit QtScheduler(QObject* parent = nullptr);
@@ -24,6 +29,9 @@ public:
     void cancelTimer(TimerID id) override;
 
     std::size_t pendingTimerCount() const { return timers_.size(); }
+
+    // The live clients' own long-running tasks, started on this scheduler.
+    TaskGroup& backgroundTasks() { return backgroundTasks_; }
 
 private:
     struct ClockTimer {
@@ -43,6 +51,7 @@ private:
     std::map<clockid_t, ClockTimer> clocks_;
     std::map<TimerID, Timer> timers_;
     TimerID nextTimer_ = 0;
+    TaskGroup backgroundTasks_{*this};
 };
 
 }  // namespace wraithly
