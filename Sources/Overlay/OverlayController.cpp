@@ -163,18 +163,27 @@ void OverlayController::handleEvent(const xcb_generic_event_t& event) {
     case XCB_EXPOSE:
         for (auto& [id, entry] : entries_) entry.panel->handleEvent(event);
         break;
-    // Our own windows and other override-redirect windows (menus, screen
-    // lockers) are no reason to restack: the overlay stays above managed
-    // windows only.
-    case XCB_MAP_NOTIFY:
-        if (!reinterpret_cast<const xcb_map_notify_event_t&>(event).override_redirect) scheduleRestack();
-        break;
+    // Any top-level window of others that is mapped, moved in the stack or
+    // reparented may be, or become, the frame of a managed window, also an
+    // override-redirect one (fluxbox, icewm): look at the stacking again.
+    // Whether it is a reason to restack is for restack() to find out; menus
+    // and screen lockers never are. Our windows moving are no reason; one of
+    // ours appearing is, as it may have been put below the managed windows.
+    case XCB_MAP_NOTIFY: scheduleRestack(); break;
     case XCB_CONFIGURE_NOTIFY:
-        if (!reinterpret_cast<const xcb_configure_notify_event_t&>(event).override_redirect) scheduleRestack();
+        if (!madeHere(reinterpret_cast<const xcb_configure_notify_event_t&>(event).window)) scheduleRestack();
+        break;
+    case XCB_REPARENT_NOTIFY:
+        if (!madeHere(reinterpret_cast<const xcb_reparent_notify_event_t&>(event).window)) scheduleRestack();
         break;
     case XCB_CIRCULATE_NOTIFY: scheduleRestack(); break;
     default: break;
     }
+}
+
+bool OverlayController::madeHere(xcb_window_t window) const {
+    const xcb_setup_t* setup = xcb_get_setup(connection_.connection());
+    return (window & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
 void OverlayController::scheduleRestack() {

@@ -80,6 +80,8 @@ private:
     void applyLatestSnapshot();
     void ensureWatching();
     void handleEvent(const xcb_generic_event_t& event);
+    // Whether a window was made on the controller's connection (ours).
+    bool madeHere(xcb_window_t window) const;
     void scheduleRestack();
     void restack();
     void watchScreens();

@@ -37,7 +37,7 @@ public:
     virtual bool auraTimerActive() const = 0;
 
     // A translucent panel exactly covering the display's rectangle, stacked
-    // directly above `stackAbove` (XCB_NONE: where the server puts it).
+    // directly above `stackAbove` (XCB_NONE: at the bottom).
     static std::unique_ptr<OverlayPanel> translucent(XRenderContext& context, GlyphCache& glyphs,
                                                      EmojiOverlayModel& model, const DeviceRect& native,
                                                      xcb_window_t stackAbove);
@@ -51,7 +51,8 @@ protected:
 
 // Creates an unmapped override-redirect window with an empty input region,
 // the class "wraithly-overlay" and the name "Wraithly Overlay", stacked
-// directly above `stackAbove` when that is a window. With `argb`, it has the
+// directly above `stackAbove` when that is a window, and otherwise (also when
+// that window has gone) at the bottom of the stack. With `argb`, it has the
 // 32-bit visual and a transparent background; otherwise the root's visual and
 // no background.
 xcb_window_t createOverlayWindow(XRenderContext& context, int x, int y, int width, int height, bool argb,

@@ -1,7 +1,10 @@
 #include "Overlay/OverlayStacking.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "Platform/TopLevelWindows.hpp"
 #include "Platform/X11Connection.hpp"
 
 namespace wraithly {
@@ -10,32 +13,46 @@ RootStacking readRootStacking(X11Connection& connection, const std::set<xcb_wind
     RootStacking stacking;
     if (!connection.isOpen()) return stacking;
     xcb_connection_t* c = connection.connection();
-    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, connection.root()), nullptr));
-    if (!tree) return stacking;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const int count = xcb_query_tree_children_length(tree.get());
+    const std::vector<xcb_window_t> children = topLevelWindows(connection);  // bottom to top
+    const std::size_t count = children.size();
 
     std::vector<xcb_get_window_attributes_cookie_t> cookies;
-    cookies.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) cookies.push_back(xcb_get_window_attributes(c, children[i]));
+    cookies.reserve(count);
+    for (xcb_window_t child : children) cookies.push_back(xcb_get_window_attributes(c, child));
 
-    // Children come bottom to top.
-    int topmost = -1;
-    std::vector<int> ourPositions;
-    for (int i = 0; i < count; ++i) {
-        XcbReply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(c, cookies[static_cast<std::size_t>(i)], nullptr));
+    // The topmost candidate that is not override-redirect, and the
+    // override-redirect ones above it, which count when they frame a client.
+    std::optional<std::size_t> topmost;
+    std::vector<std::size_t> ourPositions;
+    std::vector<std::size_t> overrideRedirect;
+    for (std::size_t i = 0; i < count; ++i) {
+        // A window may go while it is read.
+        XcbReply<xcb_get_window_attributes_reply_t> attributes =
+            connection.reply(xcb_get_window_attributes_reply, cookies[i], ExpectedX11Errors::vanishedWindow);
         if (ours.contains(children[i])) {
             ourPositions.push_back(i);
             continue;
         }
-        if (attributes && !attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        if (attributes->override_redirect) {
+            overrideRedirect.push_back(i);
+        } else {
             topmost = i;
+            overrideRedirect.clear();
         }
     }
-    if (topmost < 0) return stacking;
-    stacking.topmostManaged = children[topmost];
-    for (int position : ourPositions) stacking.oursBelowIt = stacking.oursBelowIt || position < topmost;
+    if (!overrideRedirect.empty()) {
+        std::vector<xcb_window_t> windows;
+        windows.reserve(overrideRedirect.size());
+        for (std::size_t i : overrideRedirect) windows.push_back(children[i]);
+        const std::vector<bool> frames = holdManagedClients(connection, windows);
+        for (std::size_t k = 0; k < frames.size(); ++k) {
+            if (frames[k]) topmost = overrideRedirect[k];
+        }
+    }
+    if (!topmost) return stacking;
+    stacking.topmostManaged = children[*topmost];
+    for (std::size_t position : ourPositions) stacking.oursBelowIt = stacking.oursBelowIt || position < *topmost;
     return stacking;
 }
 

@@ -163,11 +163,13 @@ private:
     };
 
     // A window for a new image, above the window made last (or the panel's
-    // reference window); restack() then puts it in its place.
+    // reference window; with neither, at the bottom, never on top of a
+    // screen locker); restack() then puts it in its place.
     std::unique_ptr<ShapedImageWindow> makeImageWindow(int x, int y, const QImage& image,
                                                        ShapedImageWindow::Shape shape) {
-        auto window = std::make_unique<ShapedImageWindow>(
-            context_, x, y, image, lastCreated_ ? lastCreated_ : stackAbove_, XCB_STACK_MODE_ABOVE, shape);
+        const xcb_window_t sibling = lastCreated_ ? lastCreated_ : stackAbove_;
+        auto window = std::make_unique<ShapedImageWindow>(context_, x, y, image, sibling,
+                                                          sibling ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW, shape);
         lastCreated_ = window->window();
         created_ = true;
         return window;

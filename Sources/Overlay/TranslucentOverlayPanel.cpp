@@ -53,6 +53,12 @@ xcb_window_t createOverlayWindow(XRenderContext& context, int x, int y, int widt
     constexpr char name[] = "Wraithly Overlay";
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof(name) - 1, name);
 
+    // A new window starts on top of every other, where it might cover a
+    // screen locker: first to the bottom, then above the reference, so that a
+    // reference window that has gone meanwhile leaves it at the bottom, from
+    // where the controller raises it above the managed windows.
+    const std::uint32_t bottom[] = {XCB_STACK_MODE_BELOW};
+    xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, bottom);
     if (stackAbove != XCB_NONE) {
         // Another client's window, which may be gone already.
         const X11ExpectedErrors vanished(connection, ExpectedX11Errors::vanishedWindow);

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "Platform/TopLevelWindows.hpp"
 #include "Platform/X11Connection.hpp"
 #include "Runtime/PlatformFailures.hpp"
 
@@ -17,9 +18,6 @@ namespace {
 constexpr double fullyOpaque = 4294967295.0;  // 0xFFFFFFFF
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 constexpr double smallestVisibleAlpha = 0.05;
-// How deep a client may sit below its top-level frame (client, frame, and a
-// few wrapper windows some window managers add).
-constexpr int deepestFrameNesting = 4;
 
 // Says once per process that a stacking list was cut short.
 void reportOverlongStackingList(std::size_t length) {
@@ -89,16 +87,6 @@ bool hasEwmhWindowManager(X11Connection& connection) {
     // A window manager that went leaves its check window named: it may be gone.
     const auto self = firstProperty32(connection, *window, check, XCB_ATOM_WINDOW);
     return self && *self == *window;
-}
-
-// The root's children, bottom to top: the X server's own stacking order.
-std::vector<xcb_window_t> topLevelWindows(X11Connection& connection) {
-    xcb_connection_t* c = connection.connection();
-    XcbReply<xcb_query_tree_reply_t> tree =
-        connection.reply(xcb_query_tree_reply, xcb_query_tree(c, connection.root()));
-    if (!tree) return {};
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    return std::vector<xcb_window_t>(children, children + std::max(xcb_query_tree_children_length(tree.get()), 0));
 }
 
 // Sorts managed clients front first by where their top-level frames stand in

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -60,9 +61,11 @@ inline void runEventLoop(std::chrono::milliseconds duration) {
 // A program running for the length of a test; terminated when it goes.
 class Program {
 public:
-    Program(const QString& program, const QStringList& arguments) {
+    Program(const QString& program, const QStringList& arguments,
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
         process_.setProgram(program);
         process_.setArguments(arguments);
+        process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start();
         process_.waitForStarted(5000);
