@@ -62,6 +62,7 @@ public:
     QMessageBox* missingTrayNotice() const { return missingTrayNotice_.get(); }
 
 private:
+    void addSectionHeader(const std::string& title);
     void openMenuAtPointer();
     void checkTrayAfterGracePeriod();
 
