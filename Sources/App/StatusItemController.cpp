@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QFont>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -75,11 +76,28 @@ void StatusItemController::rebuildMenu() {
         if (auto item = std::get_if<StatusMenuSnapshot::Item>(&element)) {
             menu_->addAction(makeMenuItem(*item));
         } else if (auto header = std::get_if<StatusMenuSnapshot::SectionHeader>(&element)) {
-            menu_->addSection(QString::fromStdString(header->title));
+            addSectionHeader(header->title);
         } else {
             menu_->addSeparator();
         }
     }
+}
+
+void StatusItemController::addSectionHeader(const std::string& title) {
+    // A menu that Qt exports over D-Bus (com.canonical.dbusmenu), for a
+    // StatusNotifierItem host to draw, loses a section's title: only its
+    // separator goes out. There the header is a disabled row of its own; a
+    // menu that Qt draws itself keeps the styled section.
+    if (!menu_->platformMenu()) {
+        menu_->addSection(QString::fromStdString(title));
+        return;
+    }
+    // Bold where Qt draws the menu (a left click opens it at the pointer).
+    QAction* row = menu_->addAction(menuText(title));
+    row->setEnabled(false);
+    QFont font = row->font();
+    font.setBold(true);
+    row->setFont(font);
 }
 
 QAction* StatusItemController::makeMenuItem(const StatusMenuSnapshot::Item& item) {

@@ -22,7 +22,9 @@ namespace wraithly {
 // its own: each time it is about to open, it is rebuilt from a fresh
 // StatusMenuSnapshot of the store's state, and choosing a row sends that
 // row's command to the store. A right click opens the menu, and so does a left
-// click (an XEmbed tray icon only reports that one as a trigger). Main thread only.
+// click (an XEmbed tray icon only reports that one as a trigger, and a
+// StatusNotifierItem host, which draws the exported menu itself on a right
+// click, reports it as an activation). Main thread only.
 class StatusItemController {
 public:
     struct Options {
@@ -62,6 +64,7 @@ public:
     QMessageBox* missingTrayNotice() const { return missingTrayNotice_.get(); }
 
 private:
+    void addSectionHeader(const std::string& title);
     void openMenuAtPointer();
     void checkTrayAfterGracePeriod();
 

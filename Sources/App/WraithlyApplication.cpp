@@ -65,6 +65,8 @@ int runWraithly(int& argc, char** argv, const AppConfiguration& configuration) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Wraithly"));
     QApplication::setApplicationVersion(QString::fromStdString(configuration.marketingVersion));
+    // The installed desktop entry is named after the bundle identifier.
+    QGuiApplication::setDesktopFileName(QString::fromStdString(configuration.bundleIdentifier));
     QApplication::setQuitOnLastWindowClosed(false);
     beaconry::MainBundle::setInfoDictionary(infoDictionary(configuration));
     WraithlySettings::setStandardStore(std::make_shared<QSettingsStore>());
