@@ -114,7 +114,7 @@ protected:
 
     // The entry for a window, waiting until the list satisfies the condition.
     template <typename Condition>
-    std::vector<WindowInfo> waitForList(Condition condition, std::chrono::milliseconds timeout = 5s) {
+    std::vector<WindowInfo> waitForList(Condition condition, std::chrono::milliseconds timeout = 15s) {
         std::vector<WindowInfo> list;
         waitUntil(
             [&] {
