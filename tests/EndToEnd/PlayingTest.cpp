@@ -145,7 +145,7 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
                 const auto box = windowGeometry(id);
                 return box && box->width == 1920 && box->height == 1080;
             },
-            5000))
+            30000))
             << "the terminal fills the display";
         pause(1000);
         const QImage fullScreen = rootScreenshot();

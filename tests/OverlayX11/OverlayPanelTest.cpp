@@ -184,7 +184,8 @@ TEST_F(OverlayOnOneMonitor, StillAuraUnderReducedMotionIsPaintedOnceAndKeepsNoTi
     controller->start();
     controller->render(shieldAt(global(600, 600), 0, true));
     // The new window's exposure repaints it once, whenever it comes.
-    runEventLoop(200ms);
+    const int paintedAtRender = controller->paintCount();
+    waitUntil([&] { return controller->paintCount() > paintedAtRender; });
     const int painted = controller->paintCount();
     for (int frame = 1; frame < 20; ++frame) {
         controller->render(shieldAt(global(600, 600), frame / 60.0, true));

@@ -163,12 +163,27 @@ TEST_F(ClientWindows, ListsClientsFrontFirstWithOwnersAndFrames) {
     ASSERT_TRUE(term && eyes && message);
     const std::vector<xcb_window_t> ids{*term, *eyes, *message};
 
-    // Raise them one after the other: the last raised is in front. (No
-    // --sync: xeyes takes no focus, so it never becomes the active window.)
-    for (xcb_window_t id : {*message, *eyes, *term}) run({"xdotool", "windowactivate", std::to_string(id)});
+    // Raise them one after the other: the last raised is in front. Each is
+    // raised once the one before is in front and, when it takes the focus,
+    // active: a busy window manager may otherwise raise a window again when
+    // its focus comes late. (No --sync for xeyes: it takes no focus, so it
+    // never becomes the active window.)
+    const auto raise = [&](xcb_window_t id, bool takesFocus) {
+        std::vector<std::string> command{"xdotool", "windowactivate"};
+        if (takesFocus) command.push_back("--sync");
+        command.push_back(std::to_string(id));
+        run(command);
+        waitForList([&](const auto& l) {
+            const auto front = order(l, ids);
+            return !front.empty() && front.front() == id;
+        });
+    };
+    raise(*message, true);
+    raise(*eyes, false);
+    raise(*term, true);
     auto list = waitForList([&](const auto& l) { return order(l, ids) == std::vector{*term, *eyes, *message}; });
     EXPECT_EQ(order(list, ids), (std::vector{*term, *eyes, *message}));
-    run({"xdotool", "windowactivate", std::to_string(*message)});
+    raise(*message, true);
     list = waitForList([&](const auto& l) { return order(l, ids) == std::vector{*message, *term, *eyes}; });
     EXPECT_EQ(order(list, ids), (std::vector{*message, *term, *eyes}));
 
