@@ -163,11 +163,11 @@ TEST_F(ClientWindows, ListsClientsFrontFirstWithOwnersAndFrames) {
     ASSERT_TRUE(term && eyes && message);
     const std::vector<xcb_window_t> ids{*term, *eyes, *message};
 
-    // Raise them one after the other: the last raised is in front. Each is
-    // raised once the one before is in front and, when it takes the focus,
-    // active: a busy window manager may otherwise raise a window again when
-    // its focus comes late. (No --sync for xeyes: it takes no focus, so it
-    // never becomes the active window.)
+    // Raise them one after the other: the last raised is in front. xeyes
+    // takes no focus, so it goes first (a window manager may give the focus
+    // back to the window that had it, and raise that again, whenever it
+    // likes) and never becomes the active window (no --sync); each of the
+    // others is raised once the one before is in front.
     const auto raise = [&](xcb_window_t id, bool takesFocus) {
         std::vector<std::string> command{"xdotool", "windowactivate"};
         if (takesFocus) command.push_back("--sync");
@@ -178,11 +178,11 @@ TEST_F(ClientWindows, ListsClientsFrontFirstWithOwnersAndFrames) {
             return !front.empty() && front.front() == id;
         });
     };
-    raise(*message, true);
     raise(*eyes, false);
+    raise(*message, true);
     raise(*term, true);
-    auto list = waitForList([&](const auto& l) { return order(l, ids) == std::vector{*term, *eyes, *message}; });
-    EXPECT_EQ(order(list, ids), (std::vector{*term, *eyes, *message}));
+    auto list = waitForList([&](const auto& l) { return order(l, ids) == std::vector{*term, *message, *eyes}; });
+    EXPECT_EQ(order(list, ids), (std::vector{*term, *message, *eyes}));
     raise(*message, true);
     list = waitForList([&](const auto& l) { return order(l, ids) == std::vector{*message, *term, *eyes}; });
     EXPECT_EQ(order(list, ids), (std::vector{*message, *term, *eyes}));
