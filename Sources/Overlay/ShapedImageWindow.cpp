@@ -57,6 +57,9 @@ ShapedImageWindow::ShapedImageWindow(XRenderContext& context, int x, int y, cons
     xcb_render_create_picture(c, target_, window_, context_.rootFormat(), 0, nullptr);
     setImage(image);
     xcb_map_window(c, window_);
+    // Drawn again once mapped: what went into the window before it was mapped
+    // may be lost, and the server need not send an exposure for it.
+    paint();
 }
 
 ShapedImageWindow::~ShapedImageWindow() {

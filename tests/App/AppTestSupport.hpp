@@ -79,7 +79,7 @@ inline Dependencies quietDependencies(const std::shared_ptr<TestClock>& clock) {
 }
 
 // Runs the Qt event loop until the condition holds or the time is up.
-inline bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+inline bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 15000) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -15,13 +16,26 @@
 namespace wraithly {
 namespace {
 
-int topLevelsNamed(const QString& identifier) {
-    int count = 0;
-    for (auto* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == identifier) ++count;
+// The top-level widgets made since it was constructed. Panels of the
+// application's shared controllers, which other tests of this program show and
+// which stay for the life of the process, are not among them.
+class NewTopLevels {
+public:
+    NewTopLevels() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) before_.insert(widget);
     }
-    return count;
-}
+
+    int named(const QString& identifier) const {
+        int count = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == identifier && !before_.contains(widget)) ++count;
+        }
+        return count;
+    }
+
+private:
+    QSet<QWidget*> before_;
+};
 
 void pressReturn(QWidget* target) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -106,11 +120,12 @@ TEST_F(HowToPlayController, ReturnAndDoneCloseThePanelAndKeepIt) {
 }
 
 TEST_F(HowToPlayController, ASecondShowMakesNoSecondPanel) {
+    const NewTopLevels made;
     controller.show(setting());
     QDialog* first = controller.window();
     controller.show(setting());
     EXPECT_EQ(controller.window(), first);
-    EXPECT_EQ(topLevelsNamed(QStringLiteral("wraithly.howToPlay.window")), 1);
+    EXPECT_EQ(made.named(QStringLiteral("wraithly.howToPlay.window")), 1);
     EXPECT_TRUE(first->isVisible());
 }
 
@@ -139,12 +154,13 @@ TEST(AboutController, OnePanelBroughtBackWhereItWas) {
     test_support::ensureApplication();
     AboutPanelController controller;
     EXPECT_EQ(controller.window(), nullptr);
+    const NewTopLevels made;
     controller.show();
     QDialog* panel = controller.window();
     ASSERT_NE(panel, nullptr);
     controller.show();
     EXPECT_EQ(controller.window(), panel);
-    EXPECT_EQ(topLevelsNamed(QStringLiteral("wraithly.about.window")), 1);
+    EXPECT_EQ(made.named(QStringLiteral("wraithly.about.window")), 1);
     EXPECT_TRUE(panel->isVisible());
 
     panel->move(panel->pos() + QPoint(-41, 17));

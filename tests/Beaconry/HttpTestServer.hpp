@@ -145,7 +145,7 @@ private:
 };
 
 // Runs the Qt event loop until `done` holds or `timeoutMs` passes; returns whether it held.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 15000);
 // Runs the event loop for `ms` milliseconds.
 void spin(int ms);
 

@@ -70,7 +70,7 @@ struct DeterministicClient {
 };
 
 // Calls flush() and runs the event loop until its completion has run.
-inline bool flushAndWait(Beaconry& client, int timeoutMs = 5000) {
+inline bool flushAndWait(Beaconry& client, int timeoutMs = 15000) {
     bool done = false;
     client.flush([&done] { done = true; });
     return waitUntil([&] { return done; }, timeoutMs);

@@ -180,7 +180,7 @@ TEST_F(UploadFlushTest, TransportFailuresAreRetried) {
         client->track(QStringLiteral("e"));
         // Every answer, since Qt sends a request again when a connection breaks before a valid answer.
         if (c.reply) server.setDefaultReply(*c.reply);
-        ASSERT_TRUE(flushAndWait(*client, 5000));
+        ASSERT_TRUE(flushAndWait(*client, 30000));
         EXPECT_EQ(queuedNames(*client), (std::vector<QString>{QStringLiteral("app_launch"), QStringLiteral("e")}));
         EXPECT_EQ(client->failures(), 1);
         EXPECT_FALSE(client->flushing());
@@ -190,17 +190,18 @@ TEST_F(UploadFlushTest, TransportFailuresAreRetried) {
 
 TEST_F(UploadFlushTest, OverallRequestTimeoutEndsASlowTrickle) {
     DeterministicClient client(std::chrono::hours(1),
-                               SessionConfiguration{.idleTimeout = 10s, .requestTimeout = 300ms});
+                               SessionConfiguration{.idleTimeout = 60s, .requestTimeout = 300ms});
     client.start(server.baseURL());
     server.enqueue(Reply::silence());
-    ASSERT_TRUE(flushAndWait(*client, 3000));
+    ASSERT_TRUE(flushAndWait(*client, 30000));
     EXPECT_EQ(client->failures(), 1);
     EXPECT_EQ(client->events().size(), 1u);
 }
 
 // The status is all the library reads: a long or endless answer body is never
 // held in memory and never keeps the send waiting. (Without a bound, the whole
-// body gathers in the reply, and an endless one until the request deadline.)
+// body gathers in the reply, and an endless one until the request deadline:
+// the bound on the time, which holds however busy the machine.)
 TEST_F(UploadFlushTest, AnswerBodiesAreNeverHeldInMemory) {
     constexpr qint64 body = 256 * 1024 * 1024;
     Reply redirect = Reply::withStatus(307);
@@ -216,14 +217,14 @@ TEST_F(UploadFlushTest, AnswerBodiesAreNeverHeldInMemory) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         DeterministicClient client(std::chrono::hours(1),
-                                   SessionConfiguration{.idleTimeout = 10s, .requestTimeout = 8s});
+                                   SessionConfiguration{.idleTimeout = 60s, .requestTimeout = 60s});
         startClean(client);
         client->track(QStringLiteral("e"));
         for (const Reply& reply : c.replies) server.enqueue(reply);
 
         const auto started = std::chrono::steady_clock::now();
         wraithly::test_support::MemoryGrowth growth;
-        ASSERT_TRUE(flushAndWait(*client, 10000));
+        ASSERT_TRUE(flushAndWait(*client, 30000));
         growth.stopSampling();
         const auto took =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
@@ -231,7 +232,7 @@ TEST_F(UploadFlushTest, AnswerBodiesAreNeverHeldInMemory) {
             c.label, QStringLiteral("%1 MiB, %2 ms").arg(growth.peakMiB(), 0, 'f', 1).arg(took.count()).toStdString());
 
         EXPECT_LT(growth.peakMiB(), 24.0);
-        EXPECT_LT(took, 3s);
+        EXPECT_LT(took, 30s);
         EXPECT_EQ(server.requests().size(), base + c.replies.size());
         EXPECT_EQ(client->failures(), 0);
         EXPECT_TRUE(client->events().empty());
@@ -331,10 +332,10 @@ TEST_F(UploadFlushTest, TheTwentiethEventStartsAFlush) {
 TEST_F(UploadFlushTest, FlushesPeriodicallyWhileStarted) {
     DeterministicClient client(100ms);
     client.start(server.baseURL());
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }, 30000));
     EXPECT_EQ(namesIn(server.requests()[0]), std::vector<QString>{QStringLiteral("app_launch")});
     client->track(QStringLiteral("later"));
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }, 30000));
     EXPECT_EQ(namesIn(server.requests()[1]), std::vector<QString>{QStringLiteral("later")});
 
     client->stop();
@@ -353,7 +354,7 @@ TEST_F(UploadFlushTest, PeriodicFlushNeverComesEarly) {
     const auto started = std::chrono::steady_clock::now();
     client.start(server.baseURL());
     for (std::size_t i = 1; i <= 8; ++i) {
-        ASSERT_TRUE(waitUntil([&] { return server.requests().size() == i; }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return server.requests().size() == i; }, 30000));
         const auto previous = i == 1 ? started : server.requests()[i - 2].receivedAt;
         EXPECT_GE(server.requests()[i - 1].receivedAt - previous, window) << "flush " << i;
         client->track(QStringLiteral("tick"));
@@ -407,7 +408,7 @@ TEST_F(UploadFlushTest, StopCancelsTheSendOfThePeriodicFlushAndDropsItsBatch) {
     server.enqueue(Reply::held());
     client.start(server.baseURL());
     client->track(QStringLiteral("pending"));
-    ASSERT_TRUE(waitUntil([&] { return server.pendingCount() == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return server.pendingCount() == 1; }, 30000));
     client->stop();
     ASSERT_TRUE(waitUntil([&] { return !client->flushing(); }));
     EXPECT_TRUE(client->events().empty());

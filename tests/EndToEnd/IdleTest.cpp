@@ -49,7 +49,7 @@ TEST(Idle, AfterTwoMinutesWithoutInputTheSwarmStaysDrawnAndStill) {
             pause(300);
             return changesInside(rootScreenshot(), before, screen).count > 0;
         },
-        5000))
+        30000))
         << "the swarm moves again";
 
     kill(program.pid(), SIGTERM);

@@ -101,14 +101,14 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
         ASSERT_TRUE(box);
         run({"xdotool", "mousemove", std::to_string(box->x + 15), std::to_string(box->y + box->height - 14), "click",
              "1"});
-        EXPECT_EQ(message.waitForExit(5000), std::optional<int>(7)) << "the button below the overlay was clicked";
+        EXPECT_EQ(message.waitForExit(30000), std::optional<int>(7)) << "the button below the overlay was clicked";
     }
 
     // A hidden pointer empties the overlay: over a window of another
     // application that gives it a blank cursor (as a video player does), the
     // window shows no creature; back over the desktop, the swarm is there.
     parkPointer(pointer);
-    ASSERT_TRUE(waitUntil([&] { return countWindows("--class", "Xmessage") == 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return countWindows("--class", "Xmessage") == 0; }, 30000));
     {
         test_support::TestDisplay display;
         const xcb_window_t player = display.createWindow(100, 100, 500, 400, false, true);
@@ -126,10 +126,10 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
                 white.fill(Qt::white);
                 return changesInside(shot, white, client, {-10000, 0}, 0, 0).count == 0;
             },
-            5000))
+            30000))
             << "no creature over the window while the pointer is hidden";
         parkPointer(pointer);
-        EXPECT_TRUE(waitForCreatureAround(pointer, empty, 8000)) << "the swarm shows again with the pointer";
+        EXPECT_TRUE(waitForCreatureAround(pointer, empty, 30000)) << "the swarm shows again with the pointer";
         display.destroy(player);
     }
     // Over a full-screen window, the next creature comes out of a crack
@@ -145,7 +145,7 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
                 const auto box = windowGeometry(id);
                 return box && box->width == 1920 && box->height == 1080;
             },
-            5000))
+            30000))
             << "the terminal fills the display";
         pause(1000);
         const QImage fullScreen = rootScreenshot();
@@ -170,7 +170,7 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
 
     // The slowest frequency, so that no creature comes before the certificate.
     chooseMenuRow(windows, {"Down", "Down", "Down", "Down", "Down", "Down"});
-    EXPECT_TRUE(waitUntil([&] { return program.setting("spawnFrequency") == "ghostTown"; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return program.setting("spawnFrequency") == "ghostTown"; }, 30000));
 
     // A shake drops the swarm off the bottom, and the program then rests.
     parkPointer(pointer);
@@ -186,7 +186,7 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
         parkPointer(pointer);
     }
     EXPECT_TRUE(
-        waitUntil([&] { return changesInside(rootScreenshot(), empty, QRect(0, 40, 1920, 1040)).count == 0; }, 5000))
+        waitUntil([&] { return changesInside(rootScreenshot(), empty, QRect(0, 40, 1920, 1040)).count == 0; }, 30000))
         << "the swarm is gone";
     pause(1000);
     const double cpuBefore = cpuSeconds(program.pid());
@@ -210,7 +210,7 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
     QDir work(program.path("work"));
     QStringList saved;
     EXPECT_TRUE(
-        waitUntil([&] { return !(saved = work.entryList({QStringLiteral("*.png")}, QDir::Files)).isEmpty(); }, 5000));
+        waitUntil([&] { return !(saved = work.entryList({QStringLiteral("*.png")}, QDir::Files)).isEmpty(); }, 30000));
     ASSERT_EQ(saved.size(), 1) << saved.join(u' ').toStdString();
     const QRegularExpressionMatch name =
         QRegularExpression(QStringLiteral("^Wraithly-Challenge-(\\d{4}-\\d\\d-\\d\\d-\\d{6})\\.png$")).match(saved[0]);
@@ -237,10 +237,10 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
     // The certificate's Support button (from Save, back one) reaches the opener.
     pressKeys({"shift+Tab", "space"});
     const QByteArray support(supportURL().string().c_str());
-    EXPECT_TRUE(waitUntil([&] { return program.readFile("opened.txt").trimmed() == support; }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return program.readFile("opened.txt").trimmed() == support; }, 30000))
         << "opened: " << program.readFile("opened.txt").toStdString();
     pressKeys({"Return"});
-    EXPECT_TRUE(waitUntil([&] { return countWindows("--name", "Wraithly Challenge Certificate") == 0; }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return countWindows("--name", "Wraithly Challenge Certificate") == 0; }, 30000))
         << "Return presses Done";
 
     // The last certificate is shown again, once.
@@ -250,7 +250,7 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
     EXPECT_EQ(countWindows("--name", "Wraithly Challenge Certificate"), 1);
     run({"xdotool", "windowactivate", "--sync", findWindow("--name", "Wraithly Challenge Certificate")});
     pressKeys({"Return"});
-    EXPECT_TRUE(waitUntil([&] { return countWindows("--name", "Wraithly Challenge Certificate") == 0; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return countWindows("--name", "Wraithly Challenge Certificate") == 0; }, 30000));
 
     // The About panel's green link reaches the opener; a second About keeps one panel.
     chooseMenuRow(windows, {"Up", "Up", "Up", "Up"});
@@ -262,7 +262,7 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
     const auto link = colourCentre(rootScreenshot(), *aboutBox, Palette::green());
     ASSERT_TRUE(link) << "the green support link";
     run({"xdotool", "mousemove", std::to_string(link->x), std::to_string(link->y), "click", "1"});
-    EXPECT_TRUE(waitUntil([&] { return program.readFile("opened.txt").trimmed() == support + "\n" + support; }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return program.readFile("opened.txt").trimmed() == support + "\n" + support; }, 30000))
         << "opened: " << program.readFile("opened.txt").toStdString();
     chooseMenuRow(windows, {"Up", "Up", "Up", "Up"});
     pause(700);

@@ -75,7 +75,7 @@ TEST(TwoMonitors, CreaturesFollowThePointerAcrossMonitorsAndOneMonitorGoes) {
             const OverlayWindows now = overlayWindows();
             return now.displays.size() == 1 && now.displays[0].x == 0 && now.displays[0].width == 1920;
         },
-        5000));
+        30000));
     pause(1000);
     EXPECT_TRUE(program.isRunning());
 

@@ -53,7 +53,7 @@ TEST(Uncomposited, CreaturesShowOnTheDesktopAndTheProgramFollowsTheCompositor) {
                 const OverlayWindows now = overlayWindows();
                 return now.displays.size() == 1 && now.creatureWindows == 0;
             },
-            5000))
+            30000))
             << "one translucent window for the display";
         EXPECT_TRUE(waitWhileActive(
             [&] {
@@ -61,7 +61,7 @@ TEST(Uncomposited, CreaturesShowOnTheDesktopAndTheProgramFollowsTheCompositor) {
                 const QRgb background = shot.pixel(100, 500);
                 return qGray(background) > 40 && creaturePixelsOver(shot, pointer, background) >= creaturePixels;
             },
-            5000))
+            30000))
             << "composited: the desktop and the creatures show";
 
         compositor.stop();
@@ -70,7 +70,7 @@ TEST(Uncomposited, CreaturesShowOnTheDesktopAndTheProgramFollowsTheCompositor) {
                 const OverlayWindows now = overlayWindows();
                 return now.displays.empty() && now.creatureWindows >= 1;
             },
-            5000))
+            30000))
             << "shaped creature windows again once the compositor has gone";
     }
     EXPECT_TRUE(waitWhileActive(
@@ -78,7 +78,7 @@ TEST(Uncomposited, CreaturesShowOnTheDesktopAndTheProgramFollowsTheCompositor) {
             const QImage shot = rootScreenshot();
             return shot.pixel(100, 500) == desktop && creaturePixelsOver(shot, pointer, desktop) >= creaturePixels;
         },
-        5000));
+        30000));
 
     kill(program.pid(), SIGTERM);
     EXPECT_EQ(program.waitForExit(), std::optional<int>(0));

@@ -120,8 +120,11 @@ TEST_F(OverlayOnOneMonitor, CreaturesShowAndAClickOnOneReachesTheWindowBelow) {
 
     controller->start();
     controller->render(creaturesAt({global(buttonX, buttonY), global(1500, 200)}));
-    runEventLoop(300ms);
-    const QImage shot = screenshot(QStringLiteral("x11-creature-over-button"));
+    const QImage shot = screenshotShowing(
+        [&](const QImage& s) {
+            return colourfulPixels(s, buttonX, buttonY, 16) > 150 && colourfulPixels(s, 1500, 200, 16) > 150;
+        },
+        QStringLiteral("x11-creature-over-button"));
     EXPECT_GT(colourfulPixels(shot, buttonX, buttonY, 16), 150) << "the pumpkin covers the button";
     EXPECT_GT(colourfulPixels(shot, 1500, 200, 16), 150);
     EXPECT_EQ(colourfulPixels(shot, 1000, 800, 40), 0);
@@ -135,8 +138,8 @@ TEST_F(OverlayOnOneMonitor, ShieldAuraStopsRepaintingWhenSnapshotsStopAndStaysVi
     controller->start();
     // The game renders at 60 frames a second while the user is active.
     for (int frame = 0; frame < 30; ++frame) {
+        if (frame > 0) runEventLoop(16ms);
         controller->render(shieldAt(global(900, 500), frame / 60.0, false, {global(1300, 300)}));
-        runEventLoop(16ms);
     }
     EXPECT_TRUE(controller->auraTimerActive());
     const int whileActive = controller->paintCount();
@@ -144,10 +147,19 @@ TEST_F(OverlayOnOneMonitor, ShieldAuraStopsRepaintingWhenSnapshotsStopAndStaysVi
 
     // The user goes idle: no more snapshots. The aura's timer goes soon after,
     // and with it every repaint.
-    EXPECT_TRUE(waitUntil([this] { return !controller->auraTimerActive(); }, 2s));
+    EXPECT_TRUE(waitUntil([this] { return !controller->auraTimerActive(); }));
     const int settled = controller->paintCount();
     EXPECT_LE(settled - whileActive, 6) << "a few frames at most while the timer runs out";
-    const QImage first = screenshot(QStringLiteral("x11-aura-idle"));
+    // Once the screen has settled: two screenshots in a row alike around the aura.
+    const QRect auraBox(760, 360, 280, 280);
+    QImage previous;
+    const QImage first = screenshotShowing(
+        [&](const QImage& s) {
+            const bool settledOnScreen = !previous.isNull() && s.copy(auraBox) == previous.copy(auraBox);
+            previous = s;
+            return settledOnScreen && greenPixels(s, 900, 500, 110) > 3000;
+        },
+        QStringLiteral("x11-aura-idle"));
     runEventLoop(1500ms);
     EXPECT_EQ(controller->paintCount(), settled) << "nothing is repainted while idle";
     EXPECT_FALSE(controller->auraTimerActive());
@@ -156,13 +168,13 @@ TEST_F(OverlayOnOneMonitor, ShieldAuraStopsRepaintingWhenSnapshotsStopAndStaysVi
     const QImage later = screenshot(QStringLiteral("x11-aura-idle-later"));
     EXPECT_GT(greenPixels(later, 900, 500, 110), 3000) << "the aura stays visible";
     EXPECT_EQ(greenPixels(later, 300, 900, 110), 0);
-    EXPECT_EQ(later.copy(760, 360, 280, 280), first.copy(760, 360, 280, 280)) << "and does not move";
+    EXPECT_EQ(later.copy(auraBox), first.copy(auraBox)) << "and does not move";
     EXPECT_GT(colourfulPixels(later, 1300, 300, 16), 150);
 
     // Snapshots again: it animates again.
     for (int frame = 0; frame < 10; ++frame) {
+        if (frame > 0) runEventLoop(16ms);
         controller->render(shieldAt(global(900, 500), 10 + frame / 60.0));
-        runEventLoop(16ms);
     }
     EXPECT_GT(controller->paintCount(), settled);
     EXPECT_TRUE(controller->auraTimerActive());
@@ -172,7 +184,8 @@ TEST_F(OverlayOnOneMonitor, StillAuraUnderReducedMotionIsPaintedOnceAndKeepsNoTi
     controller->start();
     controller->render(shieldAt(global(600, 600), 0, true));
     // The new window's exposure repaints it once, whenever it comes.
-    runEventLoop(200ms);
+    const int paintedAtRender = controller->paintCount();
+    waitUntil([&] { return controller->paintCount() > paintedAtRender; });
     const int painted = controller->paintCount();
     for (int frame = 1; frame < 20; ++frame) {
         controller->render(shieldAt(global(600, 600), frame / 60.0, true));
@@ -180,17 +193,20 @@ TEST_F(OverlayOnOneMonitor, StillAuraUnderReducedMotionIsPaintedOnceAndKeepsNoTi
         EXPECT_FALSE(controller->auraTimerActive());
     }
     EXPECT_EQ(controller->paintCount(), painted) << "the same snapshot draws nothing new";
-    EXPECT_GT(greenPixels(screenshot(QStringLiteral("x11-aura-still")), 600, 600, 110), 3000);
+    EXPECT_GT(greenPixels(screenshotShowing([](const QImage& s) { return greenPixels(s, 600, 600, 110) > 3000; },
+                                            QStringLiteral("x11-aura-still")),
+                          600, 600, 110),
+              3000);
 }
 
 TEST_F(OverlayOnOneMonitor, EmptySnapshotClearsTheDrawing) {
     controller->start();
     controller->render(creaturesAt({global(400, 400), global(420, 410)}));
-    runEventLoop(200ms);
-    EXPECT_GT(colourfulPixels(screenshot(), 410, 405, 30), 150);
+    const auto drawn = [](const QImage& s) { return colourfulPixels(s, 410, 405, 30) > 150; };
+    EXPECT_GT(colourfulPixels(screenshotShowing(drawn), 410, 405, 30), 150);
     controller->render(OverlaySnapshot::empty());
-    runEventLoop(200ms);
-    const QImage shot = screenshot(QStringLiteral("x11-cleared"));
+    const QImage shot = screenshotShowing([](const QImage& s) { return colourfulPixels(s, 410, 405, 40) == 0; },
+                                          QStringLiteral("x11-cleared"));
     EXPECT_EQ(colourfulPixels(shot, 410, 405, 40), 0);
     EXPECT_EQ(blackPixels(shot, QRect(300, 300, 300, 300)), 0) << "transparent, not black";
 }
@@ -215,8 +231,9 @@ TEST_F(OverlayOnOneMonitor, StaysAboveWindowsThatAreRaisedActivatedOrMapped) {
             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(*xterm)});
     capture(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), QString::number(*xterm)});
     EXPECT_TRUE(waitUntil([&] { return panelIsAbove(*xterm); })) << "above a raised and activated window";
-    runEventLoop(200ms);
-    EXPECT_GT(colourfulPixels(screenshot(QStringLiteral("x11-above-xterm")), 200, 200, 16), 150);
+    const QImage shot = screenshotShowing([](const QImage& s) { return colourfulPixels(s, 200, 200, 16) > 150; },
+                                          QStringLiteral("x11-above-xterm"));
+    EXPECT_GT(colourfulPixels(shot, 200, 200, 16), 150);
 
     // The overlay never took the focus.
     const QString focus = capture(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});

@@ -44,7 +44,7 @@ inline int runTests(int argc, char** argv) {
 }
 
 template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 5s) {
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 15s) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (condition()) return true;
@@ -87,7 +87,7 @@ public:
     }
 
     // Waits for the program to end by itself; its exit code, or -1.
-    int waitForExit(std::chrono::milliseconds timeout = 5s) {
+    int waitForExit(std::chrono::milliseconds timeout = 15s) {
         if (!waitUntil([this] { return process_.state() == QProcess::NotRunning; }, timeout)) return -1;
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
@@ -117,6 +117,22 @@ inline QImage screenshot(const QString& keepAs = {}) {
         image.save(keep + QLatin1Char('/') + keepAs + QStringLiteral(".png"));
     }
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The first screenshot whose picture passes `shows`, or the last one taken
+// when none has within the timeout. The server draws the overlay's requests,
+// and a compositor copies them to the screen, in their own time: on a busy
+// machine that can take far longer than any fixed pause.
+template <typename Shows>
+QImage screenshotShowing(Shows shows, const QString& keepAs = {}, std::chrono::milliseconds timeout = 20s) {
+    QImage shot;
+    waitUntil(
+        [&] {
+            shot = screenshot(keepAs);
+            return shows(shot);
+        },
+        timeout);
+    return shot;
 }
 
 // Pixels of strong colour (not grey) within the square around a point.

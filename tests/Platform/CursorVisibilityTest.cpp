@@ -128,10 +128,19 @@ TEST_F(BlankCursorWindow, TypingJustBeforeTheCursorVanishesKeepsItVisible) {
     EXPECT_TRUE(sampleVisible());
 
     // A key goes down, then the pointer turns blank: still visible, and it stays so.
-    run({"xdotool", "key", "shift"});
-    movePointer(200, 200);
-    ASSERT_TRUE(waitUntil([&] { return !cursor.isPointerVisible(); }));
-    EXPECT_LE(keys.secondsSinceLastKeyPress(), 0.75);
+    // The key and the move go in one command; on a busy machine the pointer may
+    // still turn blank too long after the key, and then it is shown again and
+    // the pair tried anew.
+    bool blankJustAfterTheKey = false;
+    for (int attempt = 0; attempt < 10 && !blankJustAfterTheKey; ++attempt) {
+        movePointer(1000, 700);
+        ASSERT_TRUE(waitUntil([&] { return cursor.isPointerVisible(); }));
+        EXPECT_TRUE(sampleVisible());
+        run({"xdotool", "key", "shift", "mousemove", "200", "200"});
+        ASSERT_TRUE(waitUntil([&] { return !cursor.isPointerVisible(); }));
+        blankJustAfterTheKey = keys.secondsSinceLastKeyPress() <= 0.5;
+    }
+    ASSERT_TRUE(blankJustAfterTheKey);
     EXPECT_TRUE(sampleVisible());
     test_support::runEventLoop(900ms);
     EXPECT_TRUE(sampleVisible());

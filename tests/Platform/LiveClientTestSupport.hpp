@@ -30,14 +30,14 @@ inline Task<void> markDone(Task<void> task, std::shared_ptr<bool> done) {
 // Runs the task on the scheduler until it ends; its result, or none when it
 // did not end in time.
 template <class T>
-std::optional<T> await(Scheduler& scheduler, Task<T> task, std::chrono::milliseconds timeout = 5s) {
+std::optional<T> await(Scheduler& scheduler, Task<T> task, std::chrono::milliseconds timeout = 15s) {
     auto result = std::make_shared<std::optional<T>>();
     test_support::start(scheduler, storeResult(std::move(task), result));
     waitUntil([&] { return result->has_value(); }, timeout);
     return *result;
 }
 
-inline bool await(Scheduler& scheduler, Task<void> task, std::chrono::milliseconds timeout = 5s) {
+inline bool await(Scheduler& scheduler, Task<void> task, std::chrono::milliseconds timeout = 15s) {
     auto done = std::make_shared<bool>(false);
     test_support::start(scheduler, markDone(std::move(task), done));
     return waitUntil([&] { return *done; }, timeout);
@@ -83,7 +83,7 @@ struct StreamReader {
 
     std::size_t count() const { return received->elements.size(); }
     const std::vector<T>& elements() const { return received->elements; }
-    bool waitForCount(std::size_t n, std::chrono::milliseconds timeout = 5s) const {
+    bool waitForCount(std::size_t n, std::chrono::milliseconds timeout = 15s) const {
         return waitUntil([&] { return count() >= n; }, timeout);
     }
     void cancel() const { task.cancel(); }

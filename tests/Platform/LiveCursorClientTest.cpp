@@ -77,7 +77,7 @@ protected:
 
     // Waits until no key went down for longer than `quiet`.
     bool keysQuietFor(double quiet) {
-        return waitUntil([&] { return cursor->secondsSinceKeyDown() > quiet; }, 3s);
+        return waitUntil([&] { return cursor->secondsSinceKeyDown() > quiet; }, 30s);
     }
 
     // A window with an invisible cursor in the top-left 400 x 400 of the screen.
@@ -166,8 +166,7 @@ TEST_F(LiveCursorClientTest, APointerHiddenRightAfterTypingStaysVisibleForSample
     StreamReader<bool> reader(scheduler, client.visibilityChanges());
 
     // A key, then the pointer turns blank: it keeps counting as visible.
-    run({"xdotool", "key", "shift"});
-    movePointer(200, 200);
+    run({"xdotool", "key", "shift", "mousemove", "200", "200"});
     ASSERT_TRUE(waitUntil([&] { return cursor->resolver().keepsVisibleForTextEntry; }));
     EXPECT_TRUE(sample().isVisible);
     runEventLoop(900ms);
@@ -192,7 +191,7 @@ TEST_F(LiveCursorClientTest, ActivityYieldsForPointerMovesAndKeyPressesOnly) {
     EXPECT_EQ(reader.count(), 0u) << "nothing happened";
 
     movePointer(1040, 700);
-    ASSERT_TRUE(reader.waitForCount(1, 2s)) << "a pointer move";
+    ASSERT_TRUE(reader.waitForCount(1, 30s)) << "a pointer move";
 
     ASSERT_TRUE(keysQuietFor(0.6));
     runEventLoop(300ms);
@@ -201,7 +200,7 @@ TEST_F(LiveCursorClientTest, ActivityYieldsForPointerMovesAndKeyPressesOnly) {
     EXPECT_EQ(reader.count(), settled) << "quiet again";
 
     run({"xdotool", "key", "shift"});
-    ASSERT_TRUE(reader.waitForCount(settled + 1, 2s)) << "a key press";
+    ASSERT_TRUE(reader.waitForCount(settled + 1, 30s)) << "a key press";
     EXPECT_FALSE(reader.received->ended);
 }
 

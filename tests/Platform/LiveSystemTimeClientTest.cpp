@@ -71,7 +71,7 @@ TEST_F(LiveSystemTimeClientTest, DayBoundariesYield) {
     auto armed = std::make_shared<int>(0);
     const SystemTimeClient client = liveSystemTimeClient(shortDays(armed));
     StreamReader<Unit> reader(scheduler, client.changes());
-    EXPECT_TRUE(reader.waitForCount(2, 3s));
+    EXPECT_TRUE(reader.waitForCount(2, 30s));
 }
 
 TEST_F(LiveSystemTimeClientTest, EndingAStreamRemovesItsObserversOnly) {
@@ -81,24 +81,24 @@ TEST_F(LiveSystemTimeClientTest, EndingAStreamRemovesItsObserversOnly) {
     const SystemTimeClient clientB = liveSystemTimeClient(shortDays(armedB));
     StreamReader<Unit> a(scheduler, clientA.changes());
     StreamReader<Unit> b(scheduler, clientB.changes());
-    ASSERT_TRUE(a.waitForCount(1, 3s));
-    ASSERT_TRUE(b.waitForCount(1, 3s));
+    ASSERT_TRUE(a.waitForCount(1, 30s));
+    ASSERT_TRUE(b.waitForCount(1, 30s));
 
     a.cancel();
     ASSERT_TRUE(waitUntil([&] { return a.isDone(); }));
     const int armedAtEnd = *armedA;
     const std::size_t receivedA = a.count();
     const std::size_t receivedB = b.count();
-    runEventLoop(400ms);
+    // Two more days of the other stream: the ended one's would have come too.
+    EXPECT_TRUE(b.waitForCount(receivedB + 2, 30s)) << "the other stream goes on";
     EXPECT_EQ(*armedA, armedAtEnd) << "the ended stream's day timer is gone";
     EXPECT_EQ(a.count(), receivedA);
-    EXPECT_GT(b.count(), receivedB) << "the other stream goes on";
 
     // A stream that is simply dropped stops its watcher as well.
     auto armedC = std::make_shared<int>(0);
     {
         AsyncStream<Unit> dropped = liveSystemTimeClient(shortDays(armedC)).changes();
-        runEventLoop(250ms);
+        waitUntil([&] { return *armedC >= 2; }, 30s);
     }
     const int armedAtDrop = *armedC;
     EXPECT_GE(armedAtDrop, 2);

@@ -1,6 +1,7 @@
 // The pointer's global position and the display that holds it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -50,12 +51,15 @@ TEST(DisplayFrameContaining, OneOrNoDisplay) {
 }
 
 TEST(SystemUptime, AdvancesWithTheMonotonicClock) {
+    // No more than the monotonic clock itself advanced around the two readings.
+    const auto before = std::chrono::steady_clock::now();
     const double first = systemUptime();
     EXPECT_GT(first, 0);
     test_support::runEventLoop(std::chrono::milliseconds(20));
     const double second = systemUptime();
+    const std::chrono::duration<double> around = std::chrono::steady_clock::now() - before;
     EXPECT_GE(second - first, 0.015);
-    EXPECT_LT(second - first, 1.0);
+    EXPECT_LE(second - first, around.count() + 0.001);
 }
 
 TEST(PointerLocation, ReadsThePointerMovedByAnotherClient) {

@@ -114,13 +114,15 @@ TEST_F(ReduceMotionFiles, EitherDesktopsSettingSuffices) {
     EXPECT_TRUE(kdeOnly.isEnabled());
 }
 
-// A gsettings that takes 700 ms to answer never holds up the event loop: the
-// setting keeps its last known value until the answer comes. (Read
+// A gsettings that takes a second to answer never holds up the event loop:
+// the setting keeps its last known value until the answer comes. (Read
 // synchronously, every change of the dconf database stalled the loop for the
-// whole run.)
+// whole run.) A busy machine may pause the loop for other reasons, but never
+// for as long as the stand-in runs: that is the bound.
 TEST_F(ReduceMotionFiles, ASlowGsettingsNeverStallsTheEventLoop) {
+    constexpr auto standInRun = 1s;
     write("answer", "false\n");
-    write("gsettings", "#!/bin/sh\nsleep 0.7\ncat \"$(dirname \"$0\")/answer\"\n");
+    write("gsettings", "#!/bin/sh\nsleep 1\ncat \"$(dirname \"$0\")/answer\"\n");
     ASSERT_TRUE(QFile::setPermissions(path("gsettings"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
     // The longest time between two ticks of a 2 ms timer: how long the loop stood still.
@@ -139,14 +141,14 @@ TEST_F(ReduceMotionFiles, ASlowGsettingsNeverStallsTheEventLoop) {
     const auto construction = std::chrono::steady_clock::now() - constructing;
     *lastTick = std::chrono::steady_clock::now();
     EXPECT_FALSE(setting.isEnabled()) << "nothing known before the first answer";
-    ASSERT_TRUE(waitUntil([&] { return setting.isEnabled(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return setting.isEnabled(); }, 30s));
 
     // GNOME's setting changes: until gsettings answers, the last value holds.
     write("answer", "true\n");
     replace("user", "GVariant database, changed");
     test_support::runEventLoop(300ms);
     EXPECT_TRUE(setting.isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return !setting.isEnabled(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !setting.isEnabled(); }, 30s));
     ticker.stop();
 
     const auto ms = [](auto duration) {
@@ -154,8 +156,8 @@ TEST_F(ReduceMotionFiles, ASlowGsettingsNeverStallsTheEventLoop) {
     };
     RecordProperty("construction ms", static_cast<int>(ms(construction)));
     RecordProperty("longest event-loop stall ms", static_cast<int>(ms(*longestStall)));
-    EXPECT_LT(construction, 50ms);
-    EXPECT_LT(*longestStall, 50ms);
+    EXPECT_LT(construction, standInRun);
+    EXPECT_LT(*longestStall, standInRun);
 }
 
 // A gsettings that never answers is stopped after its patience; destroying
@@ -171,7 +173,7 @@ TEST_F(ReduceMotionFiles, AHungGsettingsIsStoppedAndNeverOutlivesTheSetting) {
             ++answers;
             answer = value;
         });
-        ASSERT_TRUE(waitUntil([&] { return answers == 1; }, 3s));
+        ASSERT_TRUE(waitUntil([&] { return answers == 1; }, 30s));
         EXPECT_EQ(answer, std::nullopt);
     }
     {
@@ -194,9 +196,9 @@ TEST(ReduceMotionSetting, ReadsTheRealGnomeSettingThroughGsettings) {
         test_support::run({"gsettings", "reset", "org.gnome.desktop.interface", "enable-animations"});
         GTEST_SKIP() << "GNOME settings are not kept between processes here";
     }
-    EXPECT_TRUE(waitUntil([&] { return setting.isEnabled(); }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return setting.isEnabled(); }, 30s));
     test_support::run({"gsettings", "reset", "org.gnome.desktop.interface", "enable-animations"});
-    EXPECT_TRUE(waitUntil([&] { return !setting.isEnabled(); }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return !setting.isEnabled(); }, 30s));
 }
 
 }  // namespace

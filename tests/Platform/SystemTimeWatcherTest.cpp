@@ -108,7 +108,7 @@ TEST_F(TimeZoneFiles, DayTimerArmedAMomentAheadYieldsAndIsArmedAgain) {
     };
     SystemTimeWatcher watcher([this](SystemTimeChange change) { seen.push_back(change); }, withShortDays);
     EXPECT_TRUE(watcher.isWatching());
-    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }, 30s));
     for (SystemTimeChange change : seen) EXPECT_EQ(change, SystemTimeChange::dayChanged);
     EXPECT_GE(armed, 3);
 

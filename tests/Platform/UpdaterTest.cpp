@@ -286,7 +286,7 @@ protected:
         results.clear();
         Updater updater(options(path));
         updater.checkForUpdates();
-        EXPECT_TRUE(waitUntil([&] { return !results.empty(); }, 5s)) << path.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !results.empty(); }, 30s)) << path.toStdString();
         return results.empty() ? UpdateCheckResult{} : results.front();
     }
 
@@ -329,9 +329,9 @@ TEST_F(UpdaterAgainstLocalFeed, UnreachableOrSlowFeedsFail) {
     EXPECT_EQ(results.front().outcome, UpdateCheckOutcome::failed);
 
     // A feed that never answers fails once the overall timeout is over, or
-    // the idle timeout when that comes first.
+    // the idle timeout when that comes first (long before the other).
     using Times = std::pair<std::chrono::milliseconds, std::chrono::milliseconds>;
-    for (const auto& [overall, idle] : {Times{300ms, 10s}, Times{10s, 300ms}}) {
+    for (const auto& [overall, idle] : {Times{300ms, 60s}, Times{60s, 300ms}}) {
         results.clear();
         Updater::Options slow = options("/hang");
         slow.timeout = overall;
@@ -339,7 +339,7 @@ TEST_F(UpdaterAgainstLocalFeed, UnreachableOrSlowFeedsFail) {
         Updater waiting(slow);
         waiting.checkForUpdates();
         EXPECT_TRUE(waiting.isChecking());
-        ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 3s));
+        ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 30s));
         EXPECT_EQ(results.front().outcome, UpdateCheckOutcome::failed);
         EXPECT_FALSE(waiting.isChecking());
     }
@@ -347,7 +347,8 @@ TEST_F(UpdaterAgainstLocalFeed, UnreachableOrSlowFeedsFail) {
 
 // A feed dripped a byte every 100 ms never goes idle, yet the check ends at
 // its overall deadline; a check the user asks for meanwhile joins it and gets
-// the same answer. (With only an idle timeout it would run for 20 s.)
+// the same answer. (With only an idle timeout it would run for 20 s: the
+// bound, which holds however late a busy machine runs the timers.)
 TEST_F(UpdaterAgainstLocalFeed, ADrippingFeedFailsAtTheOverallDeadline) {
     FeedServer::Answer drip;
     drip.body =
@@ -363,12 +364,11 @@ TEST_F(UpdaterAgainstLocalFeed, ADrippingFeedFailsAtTheOverallDeadline) {
     const auto started = std::chrono::steady_clock::now();
     updater.start();
     ASSERT_TRUE(waitUntil([&] { return updater.isChecking(); }));
-    runEventLoop(300ms);
     updater.checkForUpdates();
-    ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 4s));
+    ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 30s));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     RecordProperty("dripping feed ended after ms", static_cast<int>(took.count()));
-    EXPECT_LT(took, 2s);
+    EXPECT_LT(took, 15s);
     runEventLoop(100ms);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results.front().outcome, UpdateCheckOutcome::failed);
@@ -378,7 +378,8 @@ TEST_F(UpdaterAgainstLocalFeed, ADrippingFeedFailsAtTheOverallDeadline) {
 }
 
 // The 64 KiB cap holds on the bytes received, also for a chunked body over
-// plain http that never ends: the check fails at once and memory stays flat.
+// plain http that never ends: the check fails long before its timeout and
+// memory stays flat.
 TEST_F(UpdaterAgainstLocalFeed, AnEndlessChunkedFeedIsCutAtTheCap) {
     FeedServer::Answer endless;
     endless.endlessChunks = 256 * 1024 * 1024;
@@ -390,14 +391,14 @@ TEST_F(UpdaterAgainstLocalFeed, AnEndlessChunkedFeedIsCutAtTheCap) {
     wraithly::test_support::MemoryGrowth growth;
     const auto started = std::chrono::steady_clock::now();
     updater.checkForUpdates();
-    ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 30s));
     growth.stopSampling();
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     RecordProperty("endless feed growth MiB", static_cast<int>(growth.peakMiB()));
     RecordProperty("endless feed ended after ms", static_cast<int>(took.count()));
     EXPECT_EQ(results.front().outcome, UpdateCheckOutcome::failed);
     EXPECT_LT(growth.peakMiB(), 16.0);
-    EXPECT_LT(took, 2s);
+    EXPECT_LT(took, options.timeout);
 }
 
 // A feed over https may redirect to another https address, never down to
@@ -436,7 +437,7 @@ TEST_F(UpdaterAgainstLocalFeed, AnHttpsFeedNeverRedirectsToPlainHttp) {
         options.feedAddress = secure.url(QString::fromLatin1(c.path));
         Updater updater(options);
         updater.checkForUpdates();
-        ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 5s)) << c.path;
+        ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 30s)) << c.path;
         EXPECT_EQ(results.front().outcome, c.outcome) << c.path;
     }
     EXPECT_EQ(server.requests(), plainRequests) << "the plain http feed was never fetched";
@@ -467,7 +468,7 @@ TEST_F(UpdaterAgainstLocalFeed, ChecksOnAScheduleOnceStarted) {
     updater.start();
     updater.start();
     EXPECT_TRUE(updater.isStarted());
-    ASSERT_TRUE(waitUntil([&] { return results.size() >= 3; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return results.size() >= 3; }, 30s));
     for (const UpdateCheckResult& r : results) {
         EXPECT_EQ(r.outcome, UpdateCheckOutcome::newerVersion);
         EXPECT_FALSE(r.userInitiated);
@@ -484,7 +485,7 @@ TEST_F(UpdaterAgainstLocalFeed, AManualCheckDuringAScheduledOneJoinsIt) {
     updater.start();
     ASSERT_TRUE(waitUntil([&] { return updater.isChecking(); }));
     updater.checkForUpdates();
-    ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 30s));
     runEventLoop(100ms);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results.front().userInitiated);

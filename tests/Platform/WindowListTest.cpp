@@ -114,7 +114,7 @@ protected:
 
     // The entry for a window, waiting until the list satisfies the condition.
     template <typename Condition>
-    std::vector<WindowInfo> waitForList(Condition condition, std::chrono::milliseconds timeout = 5s) {
+    std::vector<WindowInfo> waitForList(Condition condition, std::chrono::milliseconds timeout = 15s) {
         std::vector<WindowInfo> list;
         waitUntil(
             [&] {
@@ -163,12 +163,27 @@ TEST_F(ClientWindows, ListsClientsFrontFirstWithOwnersAndFrames) {
     ASSERT_TRUE(term && eyes && message);
     const std::vector<xcb_window_t> ids{*term, *eyes, *message};
 
-    // Raise them one after the other: the last raised is in front. (No
-    // --sync: xeyes takes no focus, so it never becomes the active window.)
-    for (xcb_window_t id : {*message, *eyes, *term}) run({"xdotool", "windowactivate", std::to_string(id)});
-    auto list = waitForList([&](const auto& l) { return order(l, ids) == std::vector{*term, *eyes, *message}; });
-    EXPECT_EQ(order(list, ids), (std::vector{*term, *eyes, *message}));
-    run({"xdotool", "windowactivate", std::to_string(*message)});
+    // Raise them one after the other: the last raised is in front. xeyes
+    // takes no focus, so it goes first (a window manager may give the focus
+    // back to the window that had it, and raise that again, whenever it
+    // likes) and never becomes the active window (no --sync); each of the
+    // others is raised once the one before is in front.
+    const auto raise = [&](xcb_window_t id, bool takesFocus) {
+        std::vector<std::string> command{"xdotool", "windowactivate"};
+        if (takesFocus) command.push_back("--sync");
+        command.push_back(std::to_string(id));
+        run(command);
+        waitForList([&](const auto& l) {
+            const auto front = order(l, ids);
+            return !front.empty() && front.front() == id;
+        });
+    };
+    raise(*eyes, false);
+    raise(*message, true);
+    raise(*term, true);
+    auto list = waitForList([&](const auto& l) { return order(l, ids) == std::vector{*term, *message, *eyes}; });
+    EXPECT_EQ(order(list, ids), (std::vector{*term, *message, *eyes}));
+    raise(*message, true);
     list = waitForList([&](const auto& l) { return order(l, ids) == std::vector{*message, *term, *eyes}; });
     EXPECT_EQ(order(list, ids), (std::vector{*message, *term, *eyes}));
 

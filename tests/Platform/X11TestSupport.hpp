@@ -75,7 +75,7 @@ private:
 // Polls the condition, running the Qt event loop in between, until it holds
 // or the time is up. Answers whether it held.
 template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 5s) {
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 15s) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (condition()) return true;

@@ -23,7 +23,7 @@ std::optional<FoundWindow> waitForDockedIcon(ProgramWindows& windows) {
 // Opens the menu with the given mouse button and waits for it to show.
 bool openMenu(ProgramWindows& windows, const FoundWindow& icon, int button) {
     clickOn(icon, button);
-    return waitUntil([&] { return windows.hasPopupMenu(); }, 5000);
+    return waitUntil([&] { return windows.hasPopupMenu(); }, 30000);
 }
 
 TEST(Program, DocksQuietlyAndIsPlayedFromTheMenuWithTheKeyboard) {
@@ -40,15 +40,15 @@ TEST(Program, DocksQuietlyAndIsPlayedFromTheMenuWithTheKeyboard) {
     // Right click, Down, Return: the first enabled row, the quickest frequency.
     ASSERT_TRUE(openMenu(windows, *icon, 3)) << "a right click opens the menu";
     pressKeys({"Down", "Return"});
-    EXPECT_TRUE(waitUntil([&] { return program.setting("spawnFrequency") == "poltergeist"; }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return program.setting("spawnFrequency") == "poltergeist"; }, 30000))
         << "stored: " << program.setting("spawnFrequency").toStdString();
-    EXPECT_TRUE(waitUntil([&] { return !windows.hasPopupMenu(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !windows.hasPopupMenu(); }, 30000));
 
     // Left click opens the same menu; Up twice from the bottom is "Support Wraithly…".
     ASSERT_TRUE(openMenu(windows, *icon, 1)) << "a left click opens the menu";
     pressKeys({"Up", "Up", "Return"});
     const QByteArray support(supportURL().string().c_str());
-    EXPECT_TRUE(waitUntil([&] { return program.readFile("opened.txt").trimmed() == support; }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return program.readFile("opened.txt").trimmed() == support; }, 30000))
         << "opened: " << program.readFile("opened.txt").toStdString();
 
     // Up once is "Quit Wraithly".
@@ -66,14 +66,14 @@ TEST(Program, ShowsHowToPlayAtLaunchWhenTheSettingIsOn) {
     ProgramWindows windows;
     program.start();
     ASSERT_TRUE(waitForDockedIcon(windows));
-    ASSERT_TRUE(waitUntil([&] { return windows.otherWindowCount() == 1; }, 5000)) << "the How-to-Play panel";
+    ASSERT_TRUE(waitUntil([&] { return windows.otherWindowCount() == 1; }, 30000)) << "the How-to-Play panel";
     EXPECT_EQ(run({"sh", "-c", "xdotool search --sync --onlyvisible --name 'How to Play Wraithly' >/dev/null"}), 0);
     const int activated = run({"sh", "-c",
                                "xdotool windowactivate --sync $(xdotool search --onlyvisible --name "
                                "'How to Play Wraithly' | head -n 1)"});
     EXPECT_EQ(activated, 0);
     pressKeys({"Return"});
-    EXPECT_TRUE(waitUntil([&] { return windows.otherWindowCount() == 0; }, 5000)) << "Return closes the panel";
+    EXPECT_TRUE(waitUntil([&] { return windows.otherWindowCount() == 0; }, 30000)) << "Return closes the panel";
     pause(1000);
     EXPECT_TRUE(program.isRunning()) << "closing the last window does not end the program";
 
@@ -103,7 +103,7 @@ TEST(Program, EndsCleanlyWithThePanelAndTheMenuOpen) {
     program.start();
     const auto icon = waitForDockedIcon(windows);
     ASSERT_TRUE(icon);
-    ASSERT_TRUE(waitUntil([&] { return windows.otherWindowCount() == 1; }, 5000)) << "the How-to-Play panel";
+    ASSERT_TRUE(waitUntil([&] { return windows.otherWindowCount() == 1; }, 30000)) << "the How-to-Play panel";
     ASSERT_TRUE(openMenu(windows, *icon, 3));
     kill(program.pid(), SIGTERM);
     EXPECT_EQ(program.waitForExit(), std::optional<int>(0));
@@ -120,7 +120,7 @@ TEST(Program, ASecondInstanceEndsAtOnceAndLeavesTheFirstRunning) {
 
     const pid_t second = program.start();
     ASSERT_GT(second, 0);
-    EXPECT_EQ(program.waitForExit(second, 2000), std::optional<int>(0)) << "the second one ends at once";
+    EXPECT_EQ(program.waitForExit(second, 30000), std::optional<int>(0)) << "the second one ends at once";
     EXPECT_EQ(program.errors(), QByteArray("Wraithly is already running.\n"));
     EXPECT_TRUE(program.isRunning());
     pause(500);

@@ -243,7 +243,7 @@ public:
         return true;
     }
     // The exit status once the program has ended within the time; none otherwise.
-    std::optional<int> waitForExit(int timeoutMs = 5000) {
+    std::optional<int> waitForExit(int timeoutMs = 15000) {
         waitUntil([&] { return !isRunning(); }, timeoutMs);
         return exitStatus_;
     }

@@ -155,7 +155,7 @@ TEST(SystemClocks, SleepOnTheRealClockThroughTheRunLoop) {
         bool woke = false;
         const Instant start = clock->now();
         test_support::start(loop, sleepThen(clock, 20ms, woke));
-        EXPECT_TRUE(loop.runUntil([&] { return woke; }, 5s));
+        EXPECT_TRUE(loop.runUntil([&] { return woke; }, 30s));
         EXPECT_GE(clock->now() - start, 20ms);
     }
 }

@@ -45,8 +45,11 @@ TEST_F(OverlayWithoutCompositor, ShapedCreaturesShowAndNothingIsBlack) {
     controller->start();
     EXPECT_TRUE(controller->isShaped());
     controller->render(creaturesAt({global(500, 500), global(530, 510), global(1200, 300)}));
-    runEventLoop(300ms);
-    const QImage shot = screenshot(QStringLiteral("x11-shaped"));
+    const QImage shot = screenshotShowing(
+        [](const QImage& s) {
+            return colourfulPixels(s, 515, 505, 40) > 300 && colourfulPixels(s, 1200, 300, 20) > 150;
+        },
+        QStringLiteral("x11-shaped"));
     EXPECT_GT(colourfulPixels(shot, 515, 505, 40), 300);
     EXPECT_GT(colourfulPixels(shot, 1200, 300, 20), 150);
     EXPECT_LT(blackPixels(shot, QRect(0, 0, 1920, 1080)), 2000) << "only the glyphs' own dark lines";
@@ -64,8 +67,9 @@ TEST_F(OverlayWithoutCompositor, ShapedCreaturesShowAndNothingIsBlack) {
 
     // Moving creatures only move their windows; ones that leave take theirs along.
     controller->render(creaturesAt({global(700, 500)}));
-    runEventLoop(300ms);
-    const QImage moved = screenshot(QStringLiteral("x11-shaped-moved"));
+    const QImage moved = screenshotShowing(
+        [](const QImage& s) { return colourfulPixels(s, 515, 505, 40) == 0 && colourfulPixels(s, 700, 500, 20) > 150; },
+        QStringLiteral("x11-shaped-moved"));
     EXPECT_EQ(colourfulPixels(moved, 515, 505, 40), 0);
     EXPECT_GT(colourfulPixels(moved, 700, 500, 20), 150);
     EXPECT_EQ(controller->windows().size(), 1u);
@@ -80,17 +84,18 @@ TEST_F(OverlayWithoutCompositor, SwitchesToTranslucentPanelsWhenACompositorStart
     ASSERT_TRUE(waitUntil([] { return compositorOwnsSelection(); }));
     EXPECT_TRUE(waitUntil([&] { return !controller->isShaped(); })) << "translucent once the compositor runs";
     controller->render(creaturesAt({global(600, 600)}));
-    runEventLoop(400ms);
     ASSERT_EQ(controller->windows().size(), 1u);
     EXPECT_EQ(windowFacts(queries, controller->windows()[0])->width, 1920);
-    QImage shot = screenshot(QStringLiteral("x11-compositor-started"));
+    const auto drawnAndNothingBlack = [](const QImage& s) {
+        return colourfulPixels(s, 600, 600, 20) > 150 && blackPixels(s, QRect(0, 0, 1920, 1080)) < 2000;
+    };
+    QImage shot = screenshotShowing(drawnAndNothingBlack, QStringLiteral("x11-compositor-started"));
     EXPECT_GT(colourfulPixels(shot, 600, 600, 20), 150);
     EXPECT_LT(blackPixels(shot, QRect(0, 0, 1920, 1080)), 2000);
 
     compositor.reset();
     EXPECT_TRUE(waitUntil([&] { return controller->isShaped(); })) << "shaped again once it stopped";
-    runEventLoop(400ms);
-    shot = screenshot(QStringLiteral("x11-compositor-stopped"));
+    shot = screenshotShowing(drawnAndNothingBlack, QStringLiteral("x11-compositor-stopped"));
     EXPECT_GT(colourfulPixels(shot, 600, 600, 20), 150);
     EXPECT_LT(blackPixels(shot, QRect(0, 0, 1920, 1080)), 2000);
 }
@@ -102,23 +107,26 @@ TEST_F(OverlayWithoutCompositor, FadedAndHalfHiddenCreaturesKeepTheirShape) {
     // The second comes out from behind a window whose right edge runs through its middle.
     snapshot.pests[1].entrance = PestEntrance::window(WindowEntrance{global(900, 300), Rect{0, 0, 900, 1080}});
     controller->render(snapshot);
-    runEventLoop(300ms);
-    const QImage shot = screenshot(QStringLiteral("x11-shaped-faded"));
+    // Pixels that differ from the background in the rectangle.
+    const auto changedPixels = [](const QImage& shot, int left, int top, int right, int bottom) {
+        int changed = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) changed += (shot.pixel(x, y) & 0xffffff) != 0x707070;
+        }
+        return changed;
+    };
+    const QImage shot = screenshotShowing(
+        [&](const QImage& s) {
+            return changedPixels(s, 285, 285, 315, 315) > 40 && changedPixels(s, 900, 280, 920, 320) > 20;
+        },
+        QStringLiteral("x11-shaped-faded"));
     // Grey, dithered: some pixels of the creature, none colourful.
-    int changed = 0;
-    for (int y = 285; y < 315; ++y) {
-        for (int x = 285; x < 315; ++x) changed += (shot.pixel(x, y) & 0xffffff) != 0x707070;
-    }
+    const int changed = changedPixels(shot, 285, 285, 315, 315);
     EXPECT_GT(changed, 40);
     EXPECT_LT(changed, 600);
     EXPECT_EQ(colourfulPixels(shot, 300, 300, 20), 0);
-    int leftOfEdge = 0, rightOfEdge = 0;
-    for (int y = 280; y < 320; ++y) {
-        for (int x = 880; x < 900; ++x) leftOfEdge += (shot.pixel(x, y) & 0xffffff) != 0x707070;
-        for (int x = 900; x < 920; ++x) rightOfEdge += (shot.pixel(x, y) & 0xffffff) != 0x707070;
-    }
-    EXPECT_EQ(leftOfEdge, 0);
-    EXPECT_GT(rightOfEdge, 20);
+    EXPECT_EQ(changedPixels(shot, 880, 280, 900, 320), 0);
+    EXPECT_GT(changedPixels(shot, 900, 280, 920, 320), 20);
 }
 
 TEST_F(OverlayWithoutCompositor, AuraAndCracksGetShapedWindowsBelowTheCreatures) {
@@ -129,7 +137,8 @@ TEST_F(OverlayWithoutCompositor, AuraAndCracksGetShapedWindowsBelowTheCreatures)
     snapshot.pests[1].entrance =
         PestEntrance::crack(CrackEntrance{.angleDegrees = 0, .center = global(1300, 400), .elapsed = 1, .seed = 3});
     controller->render(snapshot);
-    runEventLoop(300ms);
+    // Updates come at most so often a second: the windows follow within one interval.
+    waitUntil([&] { return controller->windows().size() == 4; });
 
     const std::vector<xcb_window_t> windows = controller->windows();
     ASSERT_EQ(windows.size(), 4u) << "aura, crack, two creatures";
@@ -154,7 +163,9 @@ TEST_F(OverlayWithoutCompositor, AuraAndCracksGetShapedWindowsBelowTheCreatures)
     }
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
 
-    const QImage shot = screenshot(QStringLiteral("x11-shaped-aura-crack"));
+    const QImage shot = screenshotShowing(
+        [](const QImage& s) { return greenPixels(s, 900, 500, 110) > 1000 && colourfulPixels(s, 975, 500, 12) > 150; },
+        QStringLiteral("x11-shaped-aura-crack"));
     EXPECT_GT(greenPixels(shot, 900, 500, 110), 1000) << "the aura's glow, dithered";
     EXPECT_GT(colourfulPixels(shot, 975, 500, 12), 150) << "the creature on the ring shows above it";
     EXPECT_LT(blackPixels(shot, QRect(0, 0, 1920, 1080)), 2000);
@@ -162,18 +173,19 @@ TEST_F(OverlayWithoutCompositor, AuraAndCracksGetShapedWindowsBelowTheCreatures)
     // The pointer moves: the aura's window follows without a new shape.
     const int paints = controller->paintCount();
     controller->render(shieldAt(global(600, 700), 5.5));
-    runEventLoop(300ms);
-    EXPECT_GT(controller->paintCount(), paints);
+    EXPECT_TRUE(waitUntil([&] { return controller->paintCount() > paints; }));
     ASSERT_EQ(controller->windows().size(), 1u);
     const auto moved = windowFacts(queries, controller->windows()[0]);
     ASSERT_TRUE(moved);
     EXPECT_NEAR(moved->x + moved->width / 2.0, 600, 1);
     EXPECT_NEAR(moved->y + moved->height / 2.0, 700, 1);
-    EXPECT_EQ(greenPixels(screenshot(), 900, 500, 110), 0) << "nothing left behind";
+    EXPECT_EQ(greenPixels(screenshotShowing([](const QImage& s) { return greenPixels(s, 900, 500, 110) == 0; }), 900,
+                          500, 110),
+              0)
+        << "nothing left behind";
 
     controller->render(creaturesAt({}));
-    runEventLoop(300ms);
-    EXPECT_TRUE(controller->windows().empty());
+    EXPECT_TRUE(waitUntil([&] { return controller->windows().empty(); }));
 }
 
 }  // namespace

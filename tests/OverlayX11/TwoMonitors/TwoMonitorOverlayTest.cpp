@@ -52,8 +52,11 @@ TEST_F(OverlayOnTwoMonitors, OnePanelPerMonitorAndEachCreatureOnItsOwn) {
     EXPECT_EQ(left->pests().size(), 1u);
     EXPECT_EQ(right->pests().size(), 1u);
     EXPECT_EQ(right->pests()[0].position, (Point{580, 500}));
-    runEventLoop(300ms);
-    QImage shot = screenshot(QStringLiteral("x11-two-monitors"));
+    QImage shot = screenshotShowing(
+        [](const QImage& s) {
+            return colourfulPixels(s, 2500, 500, 16) > 150 && colourfulPixels(s, 1910, 300, 8) > 20;
+        },
+        QStringLiteral("x11-two-monitors"));
     EXPECT_GT(colourfulPixels(shot, 2500, 500, 16), 150);
     EXPECT_GT(colourfulPixels(shot, 1910, 300, 8), 20) << "left half of the creature on the edge";
     EXPECT_EQ(colourfulPixels(shot, 1925, 300, 4), 0) << "clipped at the left monitor's edge";
@@ -68,7 +71,7 @@ TEST_F(OverlayOnTwoMonitors, AMonitorRemovedAtRunTimeLeavesOnePanel) {
     ASSERT_EQ(controller->windows().size(), 2u);
     const int builds = controller->rebuildCount();
     capture(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("RIGHT")});
-    EXPECT_TRUE(waitUntil([&] { return controller->windows().size() == 1; }, 5s))
+    EXPECT_TRUE(waitUntil([&] { return controller->windows().size() == 1; }, 30s))
         << "rebuilt on the screen notification";
     EXPECT_GT(controller->rebuildCount(), builds);
     const auto facts = windowFacts(queries, controller->windows()[0]);
@@ -79,7 +82,7 @@ TEST_F(OverlayOnTwoMonitors, AMonitorRemovedAtRunTimeLeavesOnePanel) {
 
     capture(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("RIGHT"),
                                        QStringLiteral("1920/508x1080/286+1920+0"), QStringLiteral("none")});
-    EXPECT_TRUE(waitUntil([&] { return controller->windows().size() == 2; }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return controller->windows().size() == 2; }, 30s));
 }
 
 }  // namespace
