@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include "App/ApplicationIcon.hpp"
 #include "App/LiveApplicationClient.hpp"
 #include "App/SingleInstanceLock.hpp"
 #include "App/TerminationSignals.hpp"
@@ -55,6 +56,7 @@ int runWraithly(int& argc, char** argv, const AppConfiguration& configuration) {
     QApplication::setApplicationName(QStringLiteral("Wraithly"));
     QApplication::setApplicationVersion(QString::fromStdString(configuration.marketingVersion));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(applicationWindowIcon());
     beaconry::MainBundle::setInfoDictionary(infoDictionary(configuration));
     WraithlySettings::setStandardStore(std::make_shared<QSettingsStore>());
 
