@@ -6,4 +6,6 @@ namespace wraithly {
 
 QImage applicationIcon() { return assetImage(QStringLiteral("AppIcon-256")); }
 
+QIcon applicationWindowIcon() { return assetIcon(QStringLiteral("AppIcon")); }
+
 }  // namespace wraithly

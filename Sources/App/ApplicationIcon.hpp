@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 
 namespace wraithly {
@@ -7,5 +8,10 @@ namespace wraithly {
 // The application's icon at its largest size; a null image when the resources
 // lack it, which the panels draw as nothing.
 QImage applicationIcon();
+
+// The application's icon at every generated size, for the windows' title bars
+// and the window manager's switchers (_NET_WM_ICON); empty when the resources
+// lack it.
+QIcon applicationWindowIcon();
 
 }  // namespace wraithly

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "App/Palette.hpp"
+#include "App/WindowDesktop.hpp"
 
 namespace wraithly {
 namespace {
@@ -79,6 +80,12 @@ std::unique_ptr<QDialog> makePanelWindow(QWidget* view, const QString& title, co
 }
 
 void bringPanelForward(QWidget* panel) {
+    // A panel still open on another desktop comes to the user's, where it
+    // was; a minimised one comes back.
+    if (panel->isVisible()) moveToCurrentDesktop(*panel);
+    if (panel->windowState() & Qt::WindowMinimized) {
+        panel->setWindowState(panel->windowState() & ~Qt::WindowMinimized);
+    }
     panel->show();
     panel->raise();
     QPointer<QWidget> weak(panel);

@@ -15,7 +15,9 @@ namespace wraithly {
 std::unique_ptr<QDialog> makePanelWindow(QWidget* view, const QString& title, const QString& identifier, int width);
 
 // Shows a panel and brings it to the front, then, once the event loop has
-// finished the work in hand, activates it when it still exists.
+// finished the work in hand, activates it when it still exists. A panel
+// already open on another desktop is moved to the user's first, keeping its
+// place; a minimised one is restored.
 void bringPanelForward(QWidget* panel);
 
 }  // namespace wraithly

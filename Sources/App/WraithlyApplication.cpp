@@ -11,6 +11,7 @@
 
 #include "App/ApplicationQuit.hpp"
 #include "App/DisplayCheck.hpp"
+#include "App/ApplicationIcon.hpp"
 #include "App/LiveApplicationClient.hpp"
 #include "App/SingleInstanceLock.hpp"
 #include "App/TerminationSignals.hpp"
@@ -68,6 +69,7 @@ int runWraithly(int& argc, char** argv, const AppConfiguration& configuration) {
     // The installed desktop entry is named after the bundle identifier.
     QGuiApplication::setDesktopFileName(QString::fromStdString(configuration.bundleIdentifier));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(applicationWindowIcon());
     beaconry::MainBundle::setInfoDictionary(infoDictionary(configuration));
     WraithlySettings::setStandardStore(std::make_shared<QSettingsStore>());
 
