@@ -26,8 +26,8 @@ void moveToCurrentDesktop(const QWidget& window) {
     const auto id = static_cast<xcb_window_t>(window.internalWinId());
 
     const std::optional<std::uint32_t> current =
-        firstProperty32(c, x.root(), x.atoms().netCurrentDesktop, XCB_ATOM_CARDINAL);
-    const std::optional<std::uint32_t> desktop = firstProperty32(c, id, x.atoms().netWmDesktop, XCB_ATOM_CARDINAL);
+        firstProperty32(x, x.root(), x.atoms().netCurrentDesktop, XCB_ATOM_CARDINAL);
+    const std::optional<std::uint32_t> desktop = firstProperty32(x, id, x.atoms().netWmDesktop, XCB_ATOM_CARDINAL);
     if (!current || !desktop || *desktop == *current || *desktop == allDesktops) return;
 
     xcb_client_message_event_t message{};
@@ -40,7 +40,7 @@ void moveToCurrentDesktop(const QWidget& window) {
     xcb_send_event(c, 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     // A round trip: the server has handled the message once the reply comes.
-    XcbReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    x.reply(xcb_get_input_focus_reply, xcb_get_input_focus(c));
 }
 
 }  // namespace wraithly

@@ -50,14 +50,14 @@ public:
 
     // The desktop the user is on.
     std::optional<std::uint32_t> currentDesktop() {
-        return firstProperty32(x_.connection(), x_.root(), x_.atoms().netCurrentDesktop, XCB_ATOM_CARDINAL);
+        return firstProperty32(x_, x_.root(), x_.atoms().netCurrentDesktop, XCB_ATOM_CARDINAL);
     }
     // The desktop the window manager put the window on.
     std::optional<std::uint32_t> desktopOf(xcb_window_t window) {
-        return firstProperty32(x_.connection(), window, x_.atoms().netWmDesktop, XCB_ATOM_CARDINAL);
+        return firstProperty32(x_, window, x_.atoms().netWmDesktop, XCB_ATOM_CARDINAL);
     }
     xcb_window_t activeWindow() {
-        return firstProperty32(x_.connection(), x_.root(), activeWindow_, XCB_ATOM_WINDOW).value_or(XCB_WINDOW_NONE);
+        return firstProperty32(x_, x_.root(), activeWindow_, XCB_ATOM_WINDOW).value_or(XCB_WINDOW_NONE);
     }
     bool isViewable(xcb_window_t window) {
         XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
@@ -67,8 +67,7 @@ public:
     // Minimised, as _NET_WM_STATE says.
     bool isHidden(xcb_window_t window) {
         const auto states = property32Reply(
-            x_.connection(), requestProperty(x_.connection(), window, x_.atoms().netWmState, XCB_ATOM_ATOM),
-            XCB_ATOM_ATOM);
+            x_, requestProperty(x_.connection(), window, x_.atoms().netWmState, XCB_ATOM_ATOM), XCB_ATOM_ATOM);
         if (!states) return false;
         for (std::uint32_t state : *states) {
             if (state == x_.atoms().netWmStateHidden) return true;
@@ -79,9 +78,8 @@ public:
     // The icons of _NET_WM_ICON, each as an ARGB32 image.
     std::vector<QImage> icons(xcb_window_t window) {
         std::vector<QImage> found;
-        const auto items = property32Reply(x_.connection(),
-                                           requestProperty(x_.connection(), window, icon_, XCB_ATOM_CARDINAL, 4u << 20),
-                                           XCB_ATOM_CARDINAL);
+        const auto items = property32Reply(
+            x_, requestProperty(x_.connection(), window, icon_, XCB_ATOM_CARDINAL, 4u << 20), XCB_ATOM_CARDINAL);
         if (!items) return found;
         for (std::size_t at = 0; at + 2 <= items->size();) {
             const std::uint32_t width = (*items)[at], height = (*items)[at + 1];
@@ -99,8 +97,8 @@ public:
     }
 
     std::optional<MotifHints> motifHints(xcb_window_t window) {
-        const auto items = property32Reply(
-            x_.connection(), requestProperty(x_.connection(), window, motif_, XCB_ATOM_ANY, 5), XCB_ATOM_ANY);
+        const auto items =
+            property32Reply(x_, requestProperty(x_.connection(), window, motif_, XCB_ATOM_ANY, 5), XCB_ATOM_ANY);
         if (!items || items->size() < 3) return std::nullopt;
         return MotifHints{(*items)[0], (*items)[1], (*items)[2]};
     }
@@ -108,8 +106,8 @@ public:
     // The minimum and maximum size of WM_NORMAL_HINTS are one size: the
     // window cannot be resized, nor maximised.
     bool hasFixedSize(xcb_window_t window) {
-        const auto items = property32Reply(
-            x_.connection(), requestProperty(x_.connection(), window, normalHints_, XCB_ATOM_ANY, 18), XCB_ATOM_ANY);
+        const auto items =
+            property32Reply(x_, requestProperty(x_.connection(), window, normalHints_, XCB_ATOM_ANY, 18), XCB_ATOM_ANY);
         constexpr std::uint32_t minimumSize = 16, maximumSize = 32;
         if (!items || items->size() < 9 || ((*items)[0] & (minimumSize | maximumSize)) != (minimumSize | maximumSize))
             return false;
