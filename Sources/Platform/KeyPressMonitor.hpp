@@ -48,7 +48,9 @@ public:
     void setInputHandler(std::function<void()> handler) { inputHandler_ = std::move(handler); }
 
     // Selects raw pointer motion of every master device besides the key
-    // presses, or stops selecting it. Without XInput 2 it does nothing.
+    // presses, or stops selecting it. Without XInput 2 it does nothing. The
+    // server keeps one selection per connection: another monitor made on the
+    // same connection afterwards selects key presses only.
     void selectPointerMotion(bool selected);
     bool isPointerMotionSelected() const { return motionSelected_; }
 

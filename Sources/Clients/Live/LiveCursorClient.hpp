@@ -23,7 +23,7 @@ class X11EventNotifier;
 // The pointer, the keyboard and the reduce-motion preference as the live
 // cursor client reads them on one X connection. One instance serves every
 // endpoint and every stream of the client, so the visibility state (the
-// typing allowance) is shared: each sample and each visibility poll advances
+// typing allowance) is shared: each sample and each visibility resolution advances
 // it. Made and used on the main thread only.
 //
 // Without a display the readings degrade: the pointer stays at the zero
@@ -99,7 +99,7 @@ private:
     WaiterID nextWaiter_ = 1;
 };
 
-// Whether one activity poll saw the user: a key went down within the last
+// Whether one activity look saw the user: a key went down within the last
 // half second (0 ≤ idle ≤ 0.5), or the pointer moved by at least 0.5 points
 // (dx² + dy² ≥ 0.25). A negative or NaN idle never counts as a key press.
 bool countsAsActivity(double dx, double dy, double secondsSinceKeyDown);
