@@ -38,6 +38,7 @@ void CursorImageMonitor::handle(const xcb_generic_event_t& event) {
     } else {
         stale_ = true;
     }
+    if (changeHandler_) changeHandler_();
 }
 
 std::optional<bool> CursorImageMonitor::cachedBlank(std::uint32_t serial) const {

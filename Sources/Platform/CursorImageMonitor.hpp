@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
@@ -37,6 +38,11 @@ public:
     // connection, a failed image read).
     bool isPointerVisible();
 
+    // Called whenever the displayed cursor changes (a notification among the
+    // drained events), on the connection's thread; none by default. The
+    // change may leave the visibility as it was.
+    void setChangeHandler(std::function<void()> handler) { changeHandler_ = std::move(handler); }
+
 private:
     void handle(const xcb_generic_event_t& event);
     std::optional<bool> cachedBlank(std::uint32_t serial) const;
@@ -48,6 +54,7 @@ private:
     bool stale_ = true;
     bool currentBlank_ = false;
     std::vector<std::pair<std::uint32_t, bool>> cache_;  // serial → blank, newest last
+    std::function<void()> changeHandler_;
 };
 
 }  // namespace wraithly

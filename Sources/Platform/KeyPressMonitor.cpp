@@ -27,13 +27,27 @@ KeyPressMonitor::KeyPressMonitor(X11Connection& connection, Clock clock)
     : connection_(connection), clock_(clock ? std::move(clock) : Clock(systemUptime)) {
     available_ = connection_.isOpen() && connection_.extensions().xinput2;
     if (!available_) return;
+    select();
+    handler_ = connection_.addEventHandler([this](const xcb_generic_event_t& event) { handle(event); });
+}
+
+void KeyPressMonitor::select() {
+    // One mask per window and device for this client: it names every raw
+    // event wanted, and replaces the one selected before.
+    std::uint32_t bits = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
+    if (motionSelected_) bits |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
     struct {
         xcb_input_event_mask_t head;
         std::uint32_t bits;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS};
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, bits};
     xcb_input_xi_select_events(connection_.connection(), connection_.root(), 1, &mask.head);
     connection_.flush();
-    handler_ = connection_.addEventHandler([this](const xcb_generic_event_t& event) { handle(event); });
+}
+
+void KeyPressMonitor::selectPointerMotion(bool selected) {
+    if (!available_ || !connection_.isOpen() || selected == motionSelected_) return;
+    motionSelected_ = selected;
+    select();
 }
 
 KeyPressMonitor::~KeyPressMonitor() {
@@ -44,11 +58,15 @@ KeyPressMonitor::~KeyPressMonitor() {
 void KeyPressMonitor::handle(const xcb_generic_event_t& event) {
     if ((event.response_type & 0x7f) != XCB_GE_GENERIC) return;
     const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
-    if (generic.extension != connection_.extensions().xinputOpcode || generic.event_type != XCB_INPUT_RAW_KEY_PRESS)
+    if (generic.extension != connection_.extensions().xinputOpcode) return;
+    if (generic.event_type == XCB_INPUT_RAW_KEY_PRESS) {
+        const auto& press = reinterpret_cast<const xcb_input_raw_key_press_event_t&>(event);
+        const double stamp = keyPressUptime(clock_(), press.time);
+        if (!lastPress_ || stamp > *lastPress_) lastPress_ = stamp;
+    } else if (generic.event_type != XCB_INPUT_RAW_MOTION) {
         return;
-    const auto& press = reinterpret_cast<const xcb_input_raw_key_press_event_t&>(event);
-    const double stamp = keyPressUptime(clock_(), press.time);
-    if (!lastPress_ || stamp > *lastPress_) lastPress_ = stamp;
+    }
+    if (inputHandler_) inputHandler_();
 }
 
 double KeyPressMonitor::secondsSinceLastKeyPress() {

@@ -19,6 +19,10 @@ double keyPressUptime(double nowUptime, std::uint32_t serverTimeMilliseconds);
 // device, selected on the root window, so every key typed anywhere on the
 // display counts (also keys sent through the XTEST device). Before the first
 // press, and without XInput 2, the answer is +∞.
+//
+// On request it also reports raw pointer motion, so that a reader can sleep
+// until the user does something. Motion is selected only while asked for: a
+// moving pointer sends a raw event for every step, hundreds a second.
 class KeyPressMonitor {
 public:
     using Clock = std::function<double()>;
@@ -39,14 +43,28 @@ public:
     // The uptime of the last key press seen; none before the first.
     std::optional<double> lastKeyPressUptime() const { return lastPress_; }
 
+    // Called for each raw key press and each raw pointer motion among the
+    // drained events, on the connection's thread; none by default.
+    void setInputHandler(std::function<void()> handler) { inputHandler_ = std::move(handler); }
+
+    // Selects raw pointer motion of every master device besides the key
+    // presses, or stops selecting it. Without XInput 2 it does nothing. The
+    // server keeps one selection per connection: another monitor made on the
+    // same connection afterwards selects key presses only.
+    void selectPointerMotion(bool selected);
+    bool isPointerMotionSelected() const { return motionSelected_; }
+
 private:
     void handle(const xcb_generic_event_t& event);
+    void select();
 
     X11Connection& connection_;
     Clock clock_;
     X11Connection::HandlerID handler_ = 0;
     bool available_ = false;
+    bool motionSelected_ = false;
     std::optional<double> lastPress_;
+    std::function<void()> inputHandler_;
 };
 
 }  // namespace wraithly

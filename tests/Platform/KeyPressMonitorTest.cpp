@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "Platform/KeyPressMonitor.hpp"
 #include "Platform/PointerLocation.hpp"
@@ -67,6 +68,40 @@ TEST(KeyPressMonitor, EventsAreDispatchedToEveryReaderOfTheConnection) {
     run({"xdotool", "key", "ctrl"});
     ASSERT_TRUE(waitUntil([&] { return first.secondsSinceLastKeyPress() < 5; }));
     EXPECT_LT(second.secondsSinceLastKeyPress(), 5);
+}
+
+TEST(KeyPressMonitor, ReportsPointerMotionOnlyWhileItIsSelected) {
+    X11Connection connection;
+    KeyPressMonitor keys(connection);
+    ASSERT_TRUE(keys.isAvailable());
+    int inputs = 0;
+    keys.setInputHandler([&] { ++inputs; });
+    // xdotool's relative moves go through the XTEST pointer, as a mouse's
+    // would. A key press after a move comes after whatever the move sent.
+    const auto moveThenPressAKey = [&] {
+        const std::optional<double> before = keys.lastKeyPressUptime();
+        run({"xdotool", "mousemove_relative", "--", "7", "3"});
+        run({"xdotool", "key", "shift"});
+        return waitUntil([&] {
+            keys.secondsSinceLastKeyPress();
+            return keys.lastKeyPressUptime() != before;
+        });
+    };
+
+    ASSERT_TRUE(moveThenPressAKey());
+    EXPECT_EQ(inputs, 1) << "the key press only";
+
+    keys.selectPointerMotion(true);
+    EXPECT_TRUE(keys.isPointerMotionSelected());
+    inputs = 0;
+    ASSERT_TRUE(moveThenPressAKey());
+    EXPECT_GE(inputs, 2) << "the motion and the key press";
+
+    keys.selectPointerMotion(false);
+    keys.secondsSinceLastKeyPress();
+    inputs = 0;
+    ASSERT_TRUE(moveThenPressAKey());
+    EXPECT_EQ(inputs, 1) << "the key press only, again";
 }
 
 TEST(X11EventNotifier, DispatchesEventsFromTheEventLoopWithoutAReader) {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Clients/Live/LiveCursorClient.hpp"
 #include "Clients/Live/LiveWindowClient.hpp"
@@ -236,6 +238,78 @@ TEST_F(LiveCursorClientTest, PollingTasksAreTheSchedulersBackgroundTasksAndEndWh
     EXPECT_TRUE(waitUntil([&] { return visibility.received->ended && activity.received->ended; }));
     EXPECT_EQ(scheduler.pendingTimerCount(), 0u);
     // TearDown checks that no task holds the cursor any more.
+}
+
+// While nothing changes, the producers sleep until the X server reports
+// something: the visibility producer sets no timer off at all, the activity
+// producer at most one a second (for pointers warped by programs, which send
+// no raw motion). Counts of timers fired, never durations: a slow machine
+// fires fewer.
+TEST_F(LiveCursorClientTest, WhileNothingChangesTheVisibilityStreamSetsNoTimerOffYetSeesTheNextChange) {
+    showBlankCursorWindow();
+    ASSERT_TRUE(pointerSeenAt(1000, 700));
+    ASSERT_TRUE(keysQuietFor(0.8));
+    StreamReader<bool> reader(scheduler, client.visibilityChanges());
+    ASSERT_EQ(reader.elements(), std::vector<bool>{true});
+
+    const std::size_t fired = scheduler.firedTimerCount();
+    runEventLoop(2s);
+    EXPECT_EQ(scheduler.firedTimerCount(), fired) << "a timer woke the loop";
+
+    movePointer(200, 200);
+    ASSERT_TRUE(reader.waitForCount(2));
+    EXPECT_FALSE(reader.elements()[1]);
+    movePointer(1000, 700);
+    ASSERT_TRUE(reader.waitForCount(3));
+    EXPECT_TRUE(reader.elements()[2]);
+
+    // After a long quiet, a key and then a blank pointer: typing, not hiding.
+    runEventLoop(1500ms);
+    run({"xdotool", "key", "shift"});
+    movePointer(200, 200);
+    ASSERT_TRUE(waitUntil([&] { return cursor->resolver().keepsVisibleForTextEntry; }));
+    runEventLoop(300ms);
+    EXPECT_EQ(reader.elements(), (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(LiveCursorClientTest, WhileTheUserIsIdleTheActivityStreamWakesAtMostOnceASecond) {
+    ASSERT_TRUE(pointerSeenAt(1000, 700));
+    ASSERT_TRUE(keysQuietFor(0.6));
+    StreamReader<Unit> reader(scheduler, client.activityChanges());
+    ASSERT_TRUE(waitUntil([&] { return cursor->isWatchingPointerMotion(); })) << "waiting for the user";
+
+    const std::size_t fired = scheduler.firedTimerCount();
+    const auto start = std::chrono::steady_clock::now();
+    runEventLoop(2500ms);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LE(scheduler.firedTimerCount() - fired, static_cast<std::size_t>(seconds.count()) + 1);
+    EXPECT_EQ(reader.count(), 0u);
+    EXPECT_TRUE(cursor->isWatchingPointerMotion());
+}
+
+TEST_F(LiveCursorClientTest, AfterALongIdleActivityStillComesForEveryKindOfInput) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> command;
+    };
+    // xdotool's relative moves go through the XTEST pointer and send raw
+    // motion, as a mouse does; its absolute moves warp the pointer.
+    const Case cases[] = {
+        {"a device moves the pointer", {"xdotool", "mousemove_relative", "--", "6", "0"}},
+        {"a program warps the pointer", {"xdotool", "mousemove", "900", "600"}},
+        {"a key press", {"xdotool", "key", "shift"}},
+    };
+    ASSERT_TRUE(pointerSeenAt(1000, 700));
+    StreamReader<Unit> reader(scheduler, client.activityChanges());
+    for (const Case& c : cases) {
+        ASSERT_TRUE(keysQuietFor(0.6)) << c.what;
+        ASSERT_TRUE(waitUntil([&] { return cursor->isWatchingPointerMotion(); })) << c.what;
+        runEventLoop(1500ms);
+        const std::size_t before = reader.count();
+        run(c.command);
+        ASSERT_TRUE(reader.waitForCount(before + 1, 10s)) << c.what;
+    }
+    EXPECT_FALSE(reader.received->ended);
 }
 
 TEST(LiveClientsWithoutADisplay, DegradeToAVisiblePointerAtTheOriginAndNoWindows) {

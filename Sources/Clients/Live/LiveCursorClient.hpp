@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Clients/CursorClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
@@ -19,7 +23,7 @@ class X11EventNotifier;
 // The pointer, the keyboard and the reduce-motion preference as the live
 // cursor client reads them on one X connection. One instance serves every
 // endpoint and every stream of the client, so the visibility state (the
-// typing allowance) is shared: each sample and each visibility poll advances
+// typing allowance) is shared: each sample and each visibility resolution advances
 // it. Made and used on the main thread only.
 //
 // Without a display the readings degrade: the pointer stays at the zero
@@ -56,8 +60,33 @@ public:
     // The visibility state, for inspection.
     const CursorVisibilityResolver& resolver() const { return resolver_; }
 
+    // What a waiter waits for: a change of the displayed cursor (the only
+    // thing that can change the resolved visibility), or the user's input (a
+    // key press or pointer motion by any device).
+    enum class Wake { cursorChange, userInput };
+    using WaiterID = std::uint64_t;
+
+    // Calls `wake` once, when the next event of the kind is drained from the
+    // connection (as the connection's event notifier does when one arrives).
+    // Pointer motion is selected from the server only while a waiter waits
+    // for user input. Without a display nothing ever wakes a waiter.
+    WaiterID addWaiter(Wake kind, std::function<void()> wake);
+    // Forgets a waiter; one that was woken or is unknown is ignored.
+    void removeWaiter(WaiterID id);
+
+    // Whether the server sends this process raw pointer motion now, for inspection.
+    bool isWatchingPointerMotion() const { return keys_.isPointerMotionSelected(); }
+
 private:
+    struct Waiter {
+        WaiterID id;
+        Wake kind;
+        std::function<void()> wake;
+    };
+
     Point pointerLocation(const DisplayLayout& layout);
+    void wakeWaiters(Wake kind);
+    void updateMotionSelection();
 
     X11Connection& connection_;
     std::unique_ptr<X11EventNotifier> events_;
@@ -66,24 +95,33 @@ private:
     CursorVisibilityResolver resolver_;
     ReduceMotionSetting reduceMotion_;
     Point lastLocation_ = Point::zero();
+    std::vector<Waiter> waiters_;
+    WaiterID nextWaiter_ = 1;
 };
 
-// Whether one activity poll saw the user: a key went down within the last
+// Whether one activity look saw the user: a key went down within the last
 // half second (0 ≤ idle ≤ 0.5), or the pointer moved by at least 0.5 points
 // (dx² + dy² ≥ 0.25). A negative or NaN idle never counts as a key press.
 bool countsAsActivity(double dx, double dy, double secondsSinceKeyDown);
 
 // The live cursor client on `cursor`:
 // - sample and reduceMotionEnabled read on the main thread;
-// - visibilityChanges polls every 0.1 s of `clock` and yields the first
-//   reading at once, then each change;
-// - activityChanges polls every 0.25 s of `clock` and yields one element per
-//   poll that saw the user (countsAsActivity against the previous poll).
+// - visibilityChanges yields the first reading at once, then each change: it
+//   resolves the visibility again whenever the displayed cursor changes;
+// - activityChanges looks every 0.25 s of `clock` while the user is active and
+//   yields one element per look that saw the user (countsAsActivity against
+//   the previous look). After a look that saw nothing it waits for a key press
+//   or raw pointer motion and looks 0.25 s after one arrives; it also looks
+//   once a second while it waits, since a pointer that a program warps sends
+//   no raw motion.
+// While the user does nothing, the visibility producer never wakes (save for
+// a look every 30 s, for what no event reports, such as an image read that
+// failed) and the activity producer wakes once a second.
 // Each stream keeps only its newest unread element. Making a stream starts
-// its polling task among the scheduler's background tasks (on the main loop);
-// when the stream ends (its reader is cancelled or it is dropped) or the task
-// is cancelled with the others, the task's sleep is cancelled, the task
-// finishes the stream and ends.
+// its producing task among the scheduler's background tasks (on the main
+// loop); when the stream ends (its reader is cancelled or it is dropped) or
+// the task is cancelled with the others, the task's wait is cancelled (its
+// timer withdrawn), the task finishes the stream and ends.
 CursorClient liveCursorClient(QtScheduler& scheduler, AnyClock clock, std::shared_ptr<LiveCursor> cursor);
 
 }  // namespace wraithly

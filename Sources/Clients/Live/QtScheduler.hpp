@@ -29,6 +29,8 @@ public:
     void cancelTimer(TimerID id) override;
 
     std::size_t pendingTimerCount() const { return timers_.size(); }
+    // The timers that have fired so far: how often a timer woke the loop.
+    std::size_t firedTimerCount() const { return firedTimers_; }
 
     // The live clients' own long-running tasks, started on this scheduler.
     TaskGroup& backgroundTasks() { return backgroundTasks_; }
@@ -51,6 +53,7 @@ private:
     std::map<clockid_t, ClockTimer> clocks_;
     std::map<TimerID, Timer> timers_;
     TimerID nextTimer_ = 0;
+    std::size_t firedTimers_ = 0;
     TaskGroup backgroundTasks_{*this};
 };
 
