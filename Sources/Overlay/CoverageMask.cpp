@@ -6,6 +6,21 @@
 
 namespace wraithly {
 
+namespace {
+
+// std::floor and std::ceil for values well inside int's range, without the
+// library calls that x86-64's baseline instruction set needs for them.
+inline int floorToInt(double v) {
+    const int i = static_cast<int>(v);
+    return i > v ? i - 1 : i;
+}
+inline int ceilToInt(double v) {
+    const int i = static_cast<int>(v);
+    return i < v ? i + 1 : i;
+}
+
+}  // namespace
+
 void CoverageMask::reset(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
@@ -62,7 +77,7 @@ void CoverageMask::addLine(shieldAura::Point a, shieldAura::Point b) {
     const double dxdy = (b.x - a.x) / (b.y - a.y);
     double x = a.x;
     const int yStart = static_cast<int>(a.y);
-    const int yEnd = std::min(height_, static_cast<int>(std::ceil(b.y)));
+    const int yEnd = std::min(height_, ceilToInt(b.y));
     float* cells = accumulation_.data();
     for (int y = yStart; y < yEnd; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * width_;
@@ -71,10 +86,10 @@ void CoverageMask::addLine(shieldAura::Point a, shieldAura::Point b) {
         const float d = static_cast<float>(dy) * direction;
         const double left = std::min(x, xNext);
         const double right = std::max(x, xNext);
-        const double leftFloor = std::floor(left);
-        const int leftIndex = static_cast<int>(leftFloor);
-        const double rightCeil = std::ceil(right);
-        const int rightIndex = static_cast<int>(rightCeil);
+        const int leftIndex = floorToInt(left);
+        const double leftFloor = leftIndex;
+        const int rightIndex = ceilToInt(right);
+        const double rightCeil = rightIndex;
         if (rightIndex <= leftIndex + 1) {
             const float middle = static_cast<float>(0.5 * (x + xNext) - leftFloor);
             cells[row + leftIndex] += d - d * middle;
@@ -109,16 +124,35 @@ void CoverageMask::resolve() {
     bounds_ = {std::max(0, static_cast<int>(std::floor(minX_))), std::max(0, static_cast<int>(std::floor(minY_))),
                std::min(width_, static_cast<int>(std::ceil(maxX_)) + 2),
                std::min(height_, static_cast<int>(std::ceil(maxY_)) + 1)};
+    // Rounding leaves crumbs of about 1e-7 where edges have cancelled out;
+    // they would make the whole inside of a ring look covered.
+    constexpr float crumb = 1.0f / 1024;
+    const __m128 one = _mm_set1_ps(1.0f), crumbs = _mm_set1_ps(crumb), zero = _mm_setzero_ps(),
+                 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     for (int y = bounds_.y0; y < bounds_.y1; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * width_;
-        float sum = 0;
-        for (int x = bounds_.x0; x < bounds_.x1; ++x) {
-            sum += accumulation_[row + x];
-            accumulation_[row + x] = 0;
-            // Rounding leaves crumbs of about 1e-7 where edges have cancelled
-            // out; they would make the whole inside of a ring look covered.
+        float* __restrict cells = accumulation_.data() + row;
+        float* __restrict out = coverage_.data() + row;
+        // The running sum four cells at a time: each group's prefix sums,
+        // plus the sum of all cells before it.
+        __m128 before = zero;
+        int x = bounds_.x0;
+        for (; x + 4 <= bounds_.x1; x += 4) {
+            __m128 sums = _mm_loadu_ps(cells + x);
+            _mm_storeu_ps(cells + x, zero);
+            sums = _mm_add_ps(sums, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(sums), 4)));
+            sums = _mm_add_ps(sums, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(sums), 8)));
+            sums = _mm_add_ps(sums, before);
+            before = _mm_shuffle_ps(sums, sums, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128 coverage = _mm_min_ps(one, _mm_and_ps(sums, magnitude));
+            _mm_storeu_ps(out + x, _mm_and_ps(coverage, _mm_cmpge_ps(coverage, crumbs)));
+        }
+        float sum = _mm_cvtss_f32(before);
+        for (; x < bounds_.x1; ++x) {
+            sum += cells[x];
+            cells[x] = 0;
             const float coverage = std::min(1.0f, std::fabs(sum));
-            coverage_[row + x] = coverage < 1.0f / 1024 ? 0.0f : coverage;
+            out[x] = coverage < crumb ? 0.0f : coverage;
         }
     }
 }
@@ -194,16 +228,32 @@ void verticalPasses(float* block, int stride, int w, int h, const BoxSizes& size
             const float* in = row(inBlock, k);
             for (int x = 0; x < w; ++x) columnSums[x] += in[x];
         }
+        // Each row: the row r below joins the running sums, the output is
+        // their mean, and the row r above leaves them.
         for (int y = 0; y < h; ++y) {
-            if (y + r < h) {
-                const float* in = row(inBlock, y + r);
-                for (int x = 0; x < w; ++x) columnSums[x] += in[x];
-            }
-            float* out = row(!inBlock, y);
-            for (int x = 0; x < w; ++x) out[x] = columnSums[x] * inverse;
-            if (y - r >= 0) {
-                const float* in = row(inBlock, y - r);
-                for (int x = 0; x < w; ++x) columnSums[x] -= in[x];
+            const float* __restrict joining = y + r < h ? row(inBlock, y + r) : nullptr;
+            const float* __restrict leaving = y - r >= 0 ? row(inBlock, y - r) : nullptr;
+            float* __restrict out = row(!inBlock, y);
+            float* __restrict sums = columnSums;
+            if (joining && leaving) {
+                for (int x = 0; x < w; ++x) {
+                    const float sum = sums[x] + joining[x];
+                    out[x] = sum * inverse;
+                    sums[x] = sum - leaving[x];
+                }
+            } else if (joining) {
+                for (int x = 0; x < w; ++x) {
+                    const float sum = sums[x] + joining[x];
+                    out[x] = sum * inverse;
+                    sums[x] = sum;
+                }
+            } else if (leaving) {
+                for (int x = 0; x < w; ++x) {
+                    out[x] = sums[x] * inverse;
+                    sums[x] -= leaving[x];
+                }
+            } else {
+                for (int x = 0; x < w; ++x) out[x] = sums[x] * inverse;
             }
         }
         inBlock = !inBlock;
@@ -217,13 +267,30 @@ void verticalPasses(float* block, int stride, int w, int h, const BoxSizes& size
 // `toStride` apart), in tiles that stay in the cache.
 void transpose(const float* from, int fromStride, float* to, int toStride, int w, int h) {
     constexpr int tile = 16;
+    auto at = [](auto* plane, int stride, int x, int y) { return plane + static_cast<std::size_t>(y) * stride + x; };
     for (int y0 = 0; y0 < h; y0 += tile) {
         for (int x0 = 0; x0 < w; x0 += tile) {
             const int y1 = std::min(h, y0 + tile), x1 = std::min(w, x0 + tile);
-            for (int y = y0; y < y1; ++y) {
-                for (int x = x0; x < x1; ++x) {
-                    to[static_cast<std::size_t>(x) * toStride + y] = from[static_cast<std::size_t>(y) * fromStride + x];
+            // Groups of 4 × 4 through registers, the ragged edges one by one.
+            const int y4 = y0 + (y1 - y0) / 4 * 4, x4 = x0 + (x1 - x0) / 4 * 4;
+            for (int y = y0; y < y4; y += 4) {
+                for (int x = x0; x < x4; x += 4) {
+                    __m128 r0 = _mm_loadu_ps(at(from, fromStride, x, y));
+                    __m128 r1 = _mm_loadu_ps(at(from, fromStride, x, y + 1));
+                    __m128 r2 = _mm_loadu_ps(at(from, fromStride, x, y + 2));
+                    __m128 r3 = _mm_loadu_ps(at(from, fromStride, x, y + 3));
+                    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+                    _mm_storeu_ps(at(to, toStride, y, x), r0);
+                    _mm_storeu_ps(at(to, toStride, y, x + 1), r1);
+                    _mm_storeu_ps(at(to, toStride, y, x + 2), r2);
+                    _mm_storeu_ps(at(to, toStride, y, x + 3), r3);
                 }
+                for (int x = x4; x < x1; ++x) {
+                    for (int k = 0; k < 4; ++k) *at(to, toStride, y + k, x) = *at(from, fromStride, x, y + k);
+                }
+            }
+            for (int y = y4; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) *at(to, toStride, y, x) = *at(from, fromStride, x, y);
             }
         }
     }
