@@ -227,7 +227,21 @@ void AuraLayer::plusMix(const CoverageMask& first, Color firstColor, const Cover
         float* __restrict pg = g_.data() + index(0, y);
         float* __restrict pb = b_.data() + index(0, y);
         float* __restrict pa = a_.data() + index(0, y);
-        for (int x = box.x0; x < box.x1; ++x) {
+        int x = box.x0;
+        const __m128 one = _mm_set1_ps(1.0f);
+        for (; x + 4 <= box.x1; x += 4) {
+            const __m128 weight1 = _mm_loadu_ps(w1 + x), weight2 = _mm_loadu_ps(w2 + x);
+            auto add = [&](float* plane, float c1, float c2) {
+                const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_loadu_ps(plane + x), _mm_mul_ps(_mm_set1_ps(c1), weight1)),
+                                              _mm_mul_ps(_mm_set1_ps(c2), weight2));
+                _mm_storeu_ps(plane + x, _mm_min_ps(sum, one));
+            };
+            add(pr, r1, r2);
+            add(pg, g1, g2);
+            add(pb, b1, b2);
+            _mm_storeu_ps(pa + x, _mm_min_ps(_mm_add_ps(_mm_add_ps(_mm_loadu_ps(pa + x), weight1), weight2), one));
+        }
+        for (; x < box.x1; ++x) {
             pr[x] = std::min(1.0f, pr[x] + r1 * w1[x] + r2 * w2[x]);
             pg[x] = std::min(1.0f, pg[x] + g1 * w1[x] + g2 * w2[x]);
             pb[x] = std::min(1.0f, pb[x] + b1 * w1[x] + b2 * w2[x]);
@@ -261,7 +275,12 @@ void AuraLayer::overLayer(const AuraLayer& above) {
         for (const auto& [to, from] : planes) {
             float* __restrict target = to;
             const float* __restrict source = from;
-            for (int x = box.x0; x < box.x1; ++x) target[x] = source[x] + target[x] * (1 - alpha[x]);
+            int x = box.x0;
+            for (; x + 4 <= box.x1; x += 4) {
+                const __m128 keep = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_loadu_ps(alpha + x));
+                _mm_storeu_ps(target + x, _mm_add_ps(_mm_loadu_ps(source + x), _mm_mul_ps(_mm_loadu_ps(target + x), keep)));
+            }
+            for (; x < box.x1; ++x) target[x] = source[x] + target[x] * (1 - alpha[x]);
         }
     }
 }

@@ -398,7 +398,13 @@ PixelBox upscalePlane(const float* half, int halfWidth, int halfHeight, PixelBox
         const int neighbour = (y % 2 == 0) ? std::max(iy - 1, 0) : std::min(iy + 1, halfHeight - 1);
         const float* __restrict upper = half + static_cast<std::size_t>(iy) * halfWidth;
         const float* __restrict lower = half + static_cast<std::size_t>(neighbour) * halfWidth;
-        for (int i = i0; i < i1; ++i) mixed[i] = 0.75f * upper[i] + 0.25f * lower[i];
+        const __m128 near = _mm_set1_ps(0.75f), far = _mm_set1_ps(0.25f);
+        int i = i0;
+        for (; i + 4 <= i1; i += 4) {
+            _mm_storeu_ps(mixed + i, _mm_add_ps(_mm_mul_ps(near, _mm_loadu_ps(upper + i)),
+                                                _mm_mul_ps(far, _mm_loadu_ps(lower + i))));
+        }
+        for (; i < i1; ++i) mixed[i] = 0.75f * upper[i] + 0.25f * lower[i];
         float* __restrict out = full + static_cast<std::size_t>(y) * width;
         int x = box.x0;
         if (x % 2 == 1) {
@@ -407,7 +413,6 @@ PixelBox upscalePlane(const float* half, int halfWidth, int halfHeight, PixelBox
         }
         // Eight full pixels from four half ones at a time: the even ones mix
         // each half pixel with the one before, the odd ones with the one after.
-        const __m128 near = _mm_set1_ps(0.75f), far = _mm_set1_ps(0.25f);
         for (; x + 8 <= box.x1; x += 8) {
             const float* m = mixed + x / 2;
             const __m128 own = _mm_mul_ps(near, _mm_loadu_ps(m));
