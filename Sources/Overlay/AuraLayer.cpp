@@ -310,17 +310,22 @@ void AuraLayer::upscaleFrom(const AuraLayer& half) {
     }
 }
 
-void AuraLayer::upscaleAlphaOf(const AuraLayer& half, std::vector<float>& plane, PixelBox& written) {
-    const auto size = static_cast<std::size_t>(width_) * height_;
-    if (plane.size() != size) {
-        plane.assign(size, 0.0f);
-    } else {
-        for (int y = written.y0; y < written.y1; ++y) {
-            std::fill(plane.begin() + index(written.x0, y), plane.begin() + index(written.x1, y), 0.0f);
-        }
+float AuraLayer::upscaledAlphaAt(const AuraLayer& half, int x, int y) const {
+    // upscalePlane's arithmetic for one pixel: the rows mixed vertically,
+    // then the columns, with transparency beyond the half layer's box.
+    const PixelBox& h = half.bounds_;
+    if (h.empty() || x < std::max(0, 2 * h.x0 - 1) || y < std::max(0, 2 * h.y0 - 1) ||
+        x >= std::min(width_, 2 * h.x1 + 1) || y >= std::min(height_, 2 * h.y1 + 1)) {
+        return 0;
     }
-    written =
-        upscalePlane(half.a_.data(), half.width_, half.height_, half.bounds_, plane.data(), width_, height_, scratch_);
+    const int iy = y / 2;
+    const int neighbour = (y % 2 == 0) ? std::max(iy - 1, 0) : std::min(iy + 1, half.height_ - 1);
+    const float* upper = half.a_.data() + half.index(0, iy);
+    const float* lower = half.a_.data() + half.index(0, neighbour);
+    const int i0 = std::max(0, h.x0 - 2), i1 = std::min(half.width_, h.x1 + 2);
+    auto mixed = [&](int i) { return i >= i0 && i < i1 ? 0.75f * upper[i] + 0.25f * lower[i] : 0.0f; };
+    const int i = x / 2;
+    return 0.75f * mixed(i) + 0.25f * mixed(x % 2 == 0 ? i - 1 : i + 1);
 }
 
 void AuraLayer::writeTo(QImage& image) {

@@ -67,7 +67,7 @@ void CoverageMask::addPolygon(std::span<const shieldAura::Point> points) {
 // The accumulation step of an exact-area scanline rasteriser: for each pixel
 // row the edge crosses, the signed height it spans is spread over the pixels
 // under it by the area to their right.
-void CoverageMask::addLine(shieldAura::Point a, shieldAura::Point b) {
+[[gnu::always_inline]] inline void CoverageMask::addLine(shieldAura::Point a, shieldAura::Point b) {
     if (a.y == b.y) return;
     float direction = 1;
     if (a.y > b.y) {

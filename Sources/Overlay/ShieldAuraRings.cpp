@@ -11,7 +11,7 @@ namespace {
 
 Point unitNormal(Point a, Point b) {
     const double dx = b.x - a.x, dy = b.y - a.y;
-    const double length = std::hypot(dx, dy);
+    const double length = std::sqrt(dx * dx + dy * dy);
     if (length == 0) return {0, 0};
     return {-dy / length, dx / length};
 }
