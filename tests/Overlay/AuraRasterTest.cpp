@@ -151,6 +151,36 @@ TEST(AuraLayer, AngularGradientRunsClockwiseOnScreenFromAngleZero) {
     EXPECT_NEAR(layer.red(x162, y162), 0.70, 0.02);
 }
 
+TEST(AuraLayer, AlphaScaledUpAtOnePixelIsTheWholeLayerScaledUp) {
+    // The specks read what lies over them one pixel at a time, from the
+    // half-resolution layer: it must be the alpha of that layer scaled up
+    // whole, up to the borders, where the scaling clamps.
+    for (const Point centre : {Point{68.5, 68.5}, Point{8, 130}}) {
+        const int halfSide = 137, side = 273;
+        AuraLayer half;
+        half.reset(halfSide, halfSide);
+        CoverageMask ring;
+        ring.reset(halfSide, halfSide);
+        ring.addPolygon(circle(centre, 40, 90));
+        ring.addPolygon(circle(centre, 25, 90, false));
+        ring.resolve();
+        ring.blurAtOwnResolution(2);
+        half.over(ring, {0.2, 0.9, 0.4, 0.7});
+
+        AuraLayer full;
+        full.reset(side, side);
+        full.upscaleFrom(half);
+        int covered = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                ASSERT_EQ(full.upscaledAlphaAt(half, x, y), full.alpha(x, y)) << x << "," << y;
+                if (full.alpha(x, y) > 0) ++covered;
+            }
+        }
+        EXPECT_GT(covered, 1000);
+    }
+}
+
 TEST(ShieldAuraGas, AddsOntoWhatLiesBelow) {
     const int side = 273;
     const Point centre{side / 2.0, side / 2.0};
