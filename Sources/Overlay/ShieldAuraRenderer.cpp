@@ -44,6 +44,7 @@ const QImage& ShieldAuraRenderer::render(double radius, double t, bool animated,
             layer->clear();
         }
     }
+    rings_.prepareSharpRings(side, side, centre, scale, time);
     if (halfResolution) {
         gas_.drawCloud(softGas_, softCentre, scale / 2, time, halfResolutionSigma(blurSigma(gasBlurRadius) * scale));
     } else {

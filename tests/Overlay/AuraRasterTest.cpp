@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -178,6 +179,45 @@ TEST(AuraLayer, AlphaScaledUpAtOnePixelIsTheWholeLayerScaledUp) {
             }
         }
         EXPECT_GT(covered, 1000);
+    }
+}
+
+TEST(ShieldAuraRings, SoftPartsFromTheSharpStrokesMatchTheRingsStrokedForThem) {
+    // The shadows of the sharp rings are taken from their full-resolution
+    // strokes (averaged down for a half-resolution layer) instead of stroking
+    // the rings again: the soft layer must be the one drawn without them.
+    struct Case {
+        double scale;
+        bool halfResolution;
+    };
+    for (const Case c : {Case{1, true}, Case{0.5, false}}) {
+        const int side = static_cast<int>(std::ceil(266 * 1.025 * c.scale));
+        const Point centre{side / 2.0, side / 2.0};
+        const double factor = c.halfResolution ? 0.5 : 1;
+        const int softSide = c.halfResolution ? (side + 1) / 2 : side;
+        const Point softCentre{centre.x * factor, centre.y * factor};
+        for (double t : {0.0, 1.5, 8.1e8 + 0.37, 8.0e8 + 17.3}) {
+            const shieldAura::AuraTime time = shieldAura::auraTime(t, t != 0);
+            AuraLayer direct, reused;
+            direct.reset(softSide, softSide);
+            reused.reset(softSide, softSide);
+            ShieldAuraRings directRings, reusedRings;
+            directRings.drawSoftParts(direct, softCentre, c.scale * factor, time, c.halfResolution);
+            reusedRings.prepareSharpRings(side, side, centre, c.scale, time);
+            reusedRings.drawSoftParts(reused, softCentre, c.scale * factor, time, c.halfResolution);
+            float largest = 0, alphaSum = 0;
+            for (int y = 0; y < softSide; ++y) {
+                for (int x = 0; x < softSide; ++x) {
+                    largest = std::max({largest, std::fabs(direct.red(x, y) - reused.red(x, y)),
+                                        std::fabs(direct.green(x, y) - reused.green(x, y)),
+                                        std::fabs(direct.blue(x, y) - reused.blue(x, y)),
+                                        std::fabs(direct.alpha(x, y) - reused.alpha(x, y))});
+                    alphaSum += reused.alpha(x, y);
+                }
+            }
+            EXPECT_LT(largest, 1.0f / 255) << c.scale << " t " << t;
+            EXPECT_GT(alphaSum, 100) << c.scale << " t " << t;
+        }
     }
 }
 
