@@ -25,6 +25,9 @@ void BM_AnimatedAuraFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AnimatedAuraFrame)->Unit(benchmark::kMicrosecond);
+// A fixed number of frames, for instruction counts under callgrind
+// (--benchmark_filter=BM_AnimatedAuraFrame/iterations).
+BENCHMARK(BM_AnimatedAuraFrame)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 void BM_StillAuraFrame(benchmark::State& state) {
     ShieldAuraRenderer renderer;

@@ -227,7 +227,21 @@ void AuraLayer::plusMix(const CoverageMask& first, Color firstColor, const Cover
         float* __restrict pg = g_.data() + index(0, y);
         float* __restrict pb = b_.data() + index(0, y);
         float* __restrict pa = a_.data() + index(0, y);
-        for (int x = box.x0; x < box.x1; ++x) {
+        int x = box.x0;
+        const __m128 one = _mm_set1_ps(1.0f);
+        for (; x + 4 <= box.x1; x += 4) {
+            const __m128 weight1 = _mm_loadu_ps(w1 + x), weight2 = _mm_loadu_ps(w2 + x);
+            auto add = [&](float* plane, float c1, float c2) {
+                const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_loadu_ps(plane + x), _mm_mul_ps(_mm_set1_ps(c1), weight1)),
+                                              _mm_mul_ps(_mm_set1_ps(c2), weight2));
+                _mm_storeu_ps(plane + x, _mm_min_ps(sum, one));
+            };
+            add(pr, r1, r2);
+            add(pg, g1, g2);
+            add(pb, b1, b2);
+            _mm_storeu_ps(pa + x, _mm_min_ps(_mm_add_ps(_mm_add_ps(_mm_loadu_ps(pa + x), weight1), weight2), one));
+        }
+        for (; x < box.x1; ++x) {
             pr[x] = std::min(1.0f, pr[x] + r1 * w1[x] + r2 * w2[x]);
             pg[x] = std::min(1.0f, pg[x] + g1 * w1[x] + g2 * w2[x]);
             pb[x] = std::min(1.0f, pb[x] + b1 * w1[x] + b2 * w2[x]);
@@ -261,7 +275,12 @@ void AuraLayer::overLayer(const AuraLayer& above) {
         for (const auto& [to, from] : planes) {
             float* __restrict target = to;
             const float* __restrict source = from;
-            for (int x = box.x0; x < box.x1; ++x) target[x] = source[x] + target[x] * (1 - alpha[x]);
+            int x = box.x0;
+            for (; x + 4 <= box.x1; x += 4) {
+                const __m128 keep = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_loadu_ps(alpha + x));
+                _mm_storeu_ps(target + x, _mm_add_ps(_mm_loadu_ps(source + x), _mm_mul_ps(_mm_loadu_ps(target + x), keep)));
+            }
+            for (; x < box.x1; ++x) target[x] = source[x] + target[x] * (1 - alpha[x]);
         }
     }
 }
@@ -291,17 +310,22 @@ void AuraLayer::upscaleFrom(const AuraLayer& half) {
     }
 }
 
-void AuraLayer::upscaleAlphaOf(const AuraLayer& half, std::vector<float>& plane, PixelBox& written) {
-    const auto size = static_cast<std::size_t>(width_) * height_;
-    if (plane.size() != size) {
-        plane.assign(size, 0.0f);
-    } else {
-        for (int y = written.y0; y < written.y1; ++y) {
-            std::fill(plane.begin() + index(written.x0, y), plane.begin() + index(written.x1, y), 0.0f);
-        }
+float AuraLayer::upscaledAlphaAt(const AuraLayer& half, int x, int y) const {
+    // upscalePlane's arithmetic for one pixel: the rows mixed vertically,
+    // then the columns, with transparency beyond the half layer's box.
+    const PixelBox& h = half.bounds_;
+    if (h.empty() || x < std::max(0, 2 * h.x0 - 1) || y < std::max(0, 2 * h.y0 - 1) ||
+        x >= std::min(width_, 2 * h.x1 + 1) || y >= std::min(height_, 2 * h.y1 + 1)) {
+        return 0;
     }
-    written =
-        upscalePlane(half.a_.data(), half.width_, half.height_, half.bounds_, plane.data(), width_, height_, scratch_);
+    const int iy = y / 2;
+    const int neighbour = (y % 2 == 0) ? std::max(iy - 1, 0) : std::min(iy + 1, half.height_ - 1);
+    const float* upper = half.a_.data() + half.index(0, iy);
+    const float* lower = half.a_.data() + half.index(0, neighbour);
+    const int i0 = std::max(0, h.x0 - 2), i1 = std::min(half.width_, h.x1 + 2);
+    auto mixed = [&](int i) { return i >= i0 && i < i1 ? 0.75f * upper[i] + 0.25f * lower[i] : 0.0f; };
+    const int i = x / 2;
+    return 0.75f * mixed(i) + 0.25f * mixed(x % 2 == 0 ? i - 1 : i + 1);
 }
 
 void AuraLayer::writeTo(QImage& image) {

@@ -54,11 +54,9 @@ public:
     // Makes this layer the given half-resolution layer scaled back up (see
     // upscalePlane); this layer's side is at most twice the half layer's.
     void upscaleFrom(const AuraLayer& half);
-    // The alpha of the given half-resolution layer scaled up to this layer's
-    // size, into `plane` (width × height, zero where the half layer is
-    // clear). `written` is the box the last call wrote, cleared first, and
-    // becomes the box this call writes.
-    void upscaleAlphaOf(const AuraLayer& half, std::vector<float>& plane, PixelBox& written);
+    // The alpha that the given half-resolution layer has at pixel (x, y)
+    // once scaled up to this layer's size as upscaleFrom does (0 outside).
+    float upscaledAlphaAt(const AuraLayer& half, int x, int y) const;
 
     float red(int x, int y) const { return r_[index(x, y)]; }
     float green(int x, int y) const { return g_[index(x, y)]; }

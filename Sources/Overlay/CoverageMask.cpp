@@ -6,6 +6,21 @@
 
 namespace wraithly {
 
+namespace {
+
+// std::floor and std::ceil for values well inside int's range, without the
+// library calls that x86-64's baseline instruction set needs for them.
+inline int floorToInt(double v) {
+    const int i = static_cast<int>(v);
+    return i > v ? i - 1 : i;
+}
+inline int ceilToInt(double v) {
+    const int i = static_cast<int>(v);
+    return i < v ? i + 1 : i;
+}
+
+}  // namespace
+
 void CoverageMask::reset(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
@@ -52,7 +67,7 @@ void CoverageMask::addPolygon(std::span<const shieldAura::Point> points) {
 // The accumulation step of an exact-area scanline rasteriser: for each pixel
 // row the edge crosses, the signed height it spans is spread over the pixels
 // under it by the area to their right.
-void CoverageMask::addLine(shieldAura::Point a, shieldAura::Point b) {
+[[gnu::always_inline]] inline void CoverageMask::addLine(shieldAura::Point a, shieldAura::Point b) {
     if (a.y == b.y) return;
     float direction = 1;
     if (a.y > b.y) {
@@ -62,7 +77,7 @@ void CoverageMask::addLine(shieldAura::Point a, shieldAura::Point b) {
     const double dxdy = (b.x - a.x) / (b.y - a.y);
     double x = a.x;
     const int yStart = static_cast<int>(a.y);
-    const int yEnd = std::min(height_, static_cast<int>(std::ceil(b.y)));
+    const int yEnd = std::min(height_, ceilToInt(b.y));
     float* cells = accumulation_.data();
     for (int y = yStart; y < yEnd; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * width_;
@@ -71,10 +86,10 @@ void CoverageMask::addLine(shieldAura::Point a, shieldAura::Point b) {
         const float d = static_cast<float>(dy) * direction;
         const double left = std::min(x, xNext);
         const double right = std::max(x, xNext);
-        const double leftFloor = std::floor(left);
-        const int leftIndex = static_cast<int>(leftFloor);
-        const double rightCeil = std::ceil(right);
-        const int rightIndex = static_cast<int>(rightCeil);
+        const int leftIndex = floorToInt(left);
+        const double leftFloor = leftIndex;
+        const int rightIndex = ceilToInt(right);
+        const double rightCeil = rightIndex;
         if (rightIndex <= leftIndex + 1) {
             const float middle = static_cast<float>(0.5 * (x + xNext) - leftFloor);
             cells[row + leftIndex] += d - d * middle;
@@ -109,16 +124,35 @@ void CoverageMask::resolve() {
     bounds_ = {std::max(0, static_cast<int>(std::floor(minX_))), std::max(0, static_cast<int>(std::floor(minY_))),
                std::min(width_, static_cast<int>(std::ceil(maxX_)) + 2),
                std::min(height_, static_cast<int>(std::ceil(maxY_)) + 1)};
+    // Rounding leaves crumbs of about 1e-7 where edges have cancelled out;
+    // they would make the whole inside of a ring look covered.
+    constexpr float crumb = 1.0f / 1024;
+    const __m128 one = _mm_set1_ps(1.0f), crumbs = _mm_set1_ps(crumb), zero = _mm_setzero_ps(),
+                 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     for (int y = bounds_.y0; y < bounds_.y1; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * width_;
-        float sum = 0;
-        for (int x = bounds_.x0; x < bounds_.x1; ++x) {
-            sum += accumulation_[row + x];
-            accumulation_[row + x] = 0;
-            // Rounding leaves crumbs of about 1e-7 where edges have cancelled
-            // out; they would make the whole inside of a ring look covered.
+        float* __restrict cells = accumulation_.data() + row;
+        float* __restrict out = coverage_.data() + row;
+        // The running sum four cells at a time: each group's prefix sums,
+        // plus the sum of all cells before it.
+        __m128 before = zero;
+        int x = bounds_.x0;
+        for (; x + 4 <= bounds_.x1; x += 4) {
+            __m128 sums = _mm_loadu_ps(cells + x);
+            _mm_storeu_ps(cells + x, zero);
+            sums = _mm_add_ps(sums, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(sums), 4)));
+            sums = _mm_add_ps(sums, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(sums), 8)));
+            sums = _mm_add_ps(sums, before);
+            before = _mm_shuffle_ps(sums, sums, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128 coverage = _mm_min_ps(one, _mm_and_ps(sums, magnitude));
+            _mm_storeu_ps(out + x, _mm_and_ps(coverage, _mm_cmpge_ps(coverage, crumbs)));
+        }
+        float sum = _mm_cvtss_f32(before);
+        for (; x < bounds_.x1; ++x) {
+            sum += cells[x];
+            cells[x] = 0;
             const float coverage = std::min(1.0f, std::fabs(sum));
-            coverage_[row + x] = coverage < 1.0f / 1024 ? 0.0f : coverage;
+            out[x] = coverage < crumb ? 0.0f : coverage;
         }
     }
 }
@@ -140,6 +174,24 @@ void CoverageMask::copyCoverage(const CoverageMask& other) {
         const auto row = static_cast<std::ptrdiff_t>(y) * width_;
         std::copy(other.coverage_.begin() + row + bounds_.x0, other.coverage_.begin() + row + bounds_.x1,
                   coverage_.begin() + row + bounds_.x0);
+    }
+}
+
+void CoverageMask::halveFrom(const CoverageMask& full) {
+    reset((full.width_ + 1) / 2, (full.height_ + 1) / 2);
+    const PixelBox from = full.bounds_;
+    if (from.empty()) return;
+    bounds_ = {from.x0 / 2, from.y0 / 2, (from.x1 + 1) / 2, (from.y1 + 1) / 2};
+    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+        const float* upper = full.coverage_.data() + static_cast<std::size_t>(2 * y) * full.width_;
+        const float* lower = 2 * y + 1 < full.height_ ? upper + full.width_ : nullptr;
+        float* out = coverage_.data() + static_cast<std::size_t>(y) * width_;
+        for (int x = bounds_.x0; x < bounds_.x1; ++x) {
+            const int left = 2 * x, right = std::min(2 * x + 1, full.width_ - 1);
+            float sum = upper[left] + (right > left ? upper[right] : 0.0f);
+            if (lower) sum += lower[left] + (right > left ? lower[right] : 0.0f);
+            out[x] = sum * 0.25f;
+        }
     }
 }
 
@@ -194,16 +246,32 @@ void verticalPasses(float* block, int stride, int w, int h, const BoxSizes& size
             const float* in = row(inBlock, k);
             for (int x = 0; x < w; ++x) columnSums[x] += in[x];
         }
+        // Each row: the row r below joins the running sums, the output is
+        // their mean, and the row r above leaves them.
         for (int y = 0; y < h; ++y) {
-            if (y + r < h) {
-                const float* in = row(inBlock, y + r);
-                for (int x = 0; x < w; ++x) columnSums[x] += in[x];
-            }
-            float* out = row(!inBlock, y);
-            for (int x = 0; x < w; ++x) out[x] = columnSums[x] * inverse;
-            if (y - r >= 0) {
-                const float* in = row(inBlock, y - r);
-                for (int x = 0; x < w; ++x) columnSums[x] -= in[x];
+            const float* __restrict joining = y + r < h ? row(inBlock, y + r) : nullptr;
+            const float* __restrict leaving = y - r >= 0 ? row(inBlock, y - r) : nullptr;
+            float* __restrict out = row(!inBlock, y);
+            float* __restrict sums = columnSums;
+            if (joining && leaving) {
+                for (int x = 0; x < w; ++x) {
+                    const float sum = sums[x] + joining[x];
+                    out[x] = sum * inverse;
+                    sums[x] = sum - leaving[x];
+                }
+            } else if (joining) {
+                for (int x = 0; x < w; ++x) {
+                    const float sum = sums[x] + joining[x];
+                    out[x] = sum * inverse;
+                    sums[x] = sum;
+                }
+            } else if (leaving) {
+                for (int x = 0; x < w; ++x) {
+                    out[x] = sums[x] * inverse;
+                    sums[x] -= leaving[x];
+                }
+            } else {
+                for (int x = 0; x < w; ++x) out[x] = sums[x] * inverse;
             }
         }
         inBlock = !inBlock;
@@ -217,13 +285,30 @@ void verticalPasses(float* block, int stride, int w, int h, const BoxSizes& size
 // `toStride` apart), in tiles that stay in the cache.
 void transpose(const float* from, int fromStride, float* to, int toStride, int w, int h) {
     constexpr int tile = 16;
+    auto at = [](auto* plane, int stride, int x, int y) { return plane + static_cast<std::size_t>(y) * stride + x; };
     for (int y0 = 0; y0 < h; y0 += tile) {
         for (int x0 = 0; x0 < w; x0 += tile) {
             const int y1 = std::min(h, y0 + tile), x1 = std::min(w, x0 + tile);
-            for (int y = y0; y < y1; ++y) {
-                for (int x = x0; x < x1; ++x) {
-                    to[static_cast<std::size_t>(x) * toStride + y] = from[static_cast<std::size_t>(y) * fromStride + x];
+            // Groups of 4 × 4 through registers, the ragged edges one by one.
+            const int y4 = y0 + (y1 - y0) / 4 * 4, x4 = x0 + (x1 - x0) / 4 * 4;
+            for (int y = y0; y < y4; y += 4) {
+                for (int x = x0; x < x4; x += 4) {
+                    __m128 r0 = _mm_loadu_ps(at(from, fromStride, x, y));
+                    __m128 r1 = _mm_loadu_ps(at(from, fromStride, x, y + 1));
+                    __m128 r2 = _mm_loadu_ps(at(from, fromStride, x, y + 2));
+                    __m128 r3 = _mm_loadu_ps(at(from, fromStride, x, y + 3));
+                    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+                    _mm_storeu_ps(at(to, toStride, y, x), r0);
+                    _mm_storeu_ps(at(to, toStride, y, x + 1), r1);
+                    _mm_storeu_ps(at(to, toStride, y, x + 2), r2);
+                    _mm_storeu_ps(at(to, toStride, y, x + 3), r3);
                 }
+                for (int x = x4; x < x1; ++x) {
+                    for (int k = 0; k < 4; ++k) *at(to, toStride, y + k, x) = *at(from, fromStride, x, y + k);
+                }
+            }
+            for (int y = y4; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) *at(to, toStride, y, x) = *at(from, fromStride, x, y);
             }
         }
     }
@@ -331,7 +416,13 @@ PixelBox upscalePlane(const float* half, int halfWidth, int halfHeight, PixelBox
         const int neighbour = (y % 2 == 0) ? std::max(iy - 1, 0) : std::min(iy + 1, halfHeight - 1);
         const float* __restrict upper = half + static_cast<std::size_t>(iy) * halfWidth;
         const float* __restrict lower = half + static_cast<std::size_t>(neighbour) * halfWidth;
-        for (int i = i0; i < i1; ++i) mixed[i] = 0.75f * upper[i] + 0.25f * lower[i];
+        const __m128 near = _mm_set1_ps(0.75f), far = _mm_set1_ps(0.25f);
+        int i = i0;
+        for (; i + 4 <= i1; i += 4) {
+            _mm_storeu_ps(mixed + i, _mm_add_ps(_mm_mul_ps(near, _mm_loadu_ps(upper + i)),
+                                                _mm_mul_ps(far, _mm_loadu_ps(lower + i))));
+        }
+        for (; i < i1; ++i) mixed[i] = 0.75f * upper[i] + 0.25f * lower[i];
         float* __restrict out = full + static_cast<std::size_t>(y) * width;
         int x = box.x0;
         if (x % 2 == 1) {
@@ -340,7 +431,6 @@ PixelBox upscalePlane(const float* half, int halfWidth, int halfHeight, PixelBox
         }
         // Eight full pixels from four half ones at a time: the even ones mix
         // each half pixel with the one before, the odd ones with the one after.
-        const __m128 near = _mm_set1_ps(0.75f), far = _mm_set1_ps(0.25f);
         for (; x + 8 <= box.x1; x += 8) {
             const float* m = mixed + x / 2;
             const __m128 own = _mm_mul_ps(near, _mm_loadu_ps(m));

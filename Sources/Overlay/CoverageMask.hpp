@@ -46,6 +46,10 @@ public:
 
     // Makes this mask a copy of the other's coverage.
     void copyCoverage(const CoverageMask& other);
+    // Makes this mask the other at half resolution (half its size, rounded
+    // up): each pixel the mean of the four it covers, those beyond the
+    // other's edge counting as empty.
+    void halveFrom(const CoverageMask& full);
     // Multiplies every covered pixel by a factor.
     void scale(float factor);
     // Blurs the coverage (three box passes each way, ≈ a Gaussian of the

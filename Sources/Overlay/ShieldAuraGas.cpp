@@ -53,7 +53,8 @@ void drawBlob(CoverageMask& inner, CoverageMask& middle, double cx, double cy, d
 }
 
 // A small disc added onto the layer, its coverage taken from 4 × 4 samples a pixel.
-void addSpeck(AuraLayer& layer, double cx, double cy, double diameter, Color color, const std::vector<float>* cover) {
+void addSpeck(AuraLayer& layer, double cx, double cy, double diameter, Color color,
+              const std::function<float(int, int)>& cover) {
     const double radius = diameter / 2;
     const int x0 = static_cast<int>(std::floor(cx - radius));
     const int y0 = static_cast<int>(std::floor(cy - radius));
@@ -72,7 +73,7 @@ void addSpeck(AuraLayer& layer, double cx, double cy, double diameter, Color col
             }
             float coverage = inside / 16.0f;
             if (cover && x >= 0 && y >= 0 && x < layer.width() && y < layer.height()) {
-                coverage *= 1 - (*cover)[static_cast<std::size_t>(y) * layer.width() + x];
+                coverage *= 1 - cover(x, y);
             }
             layer.plusPixel(x, y, color, coverage);
         }
@@ -113,7 +114,7 @@ void ShieldAuraGas::drawCloud(AuraLayer& target, shieldAura::Point centre, doubl
 }
 
 void ShieldAuraGas::drawSpecks(AuraLayer& target, shieldAura::Point centre, double scale, shieldAura::AuraTime time,
-                               const std::vector<float>* cover) {
+                               const std::function<float(int x, int y)>& cover) {
     using namespace shieldAura;
     particles_ = gasParticles(time);
     for (std::size_t i = 0; i < particles_.size(); i += 3) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,12 +24,12 @@ public:
     // resolution, for a target that is itself drawn at half resolution.
     void drawCloud(AuraLayer& target, shieldAura::Point centre, double scale, shieldAura::AuraTime time,
                    std::optional<double> ownResolutionSigma = std::nullopt);
-    // Adds the specks. Given `cover` (a plane of the target's size: the alpha
+    // Adds the specks. Given `cover` (the alpha, at a pixel of the target,
     // of what lies over the gas), each speck's coverage is multiplied by
     // 1 − cover at its pixel, so that specks added after the rings show as if
     // they lay under them.
     void drawSpecks(AuraLayer& target, shieldAura::Point centre, double scale, shieldAura::AuraTime time,
-                    const std::vector<float>* cover = nullptr);
+                    const std::function<float(int x, int y)>& cover = {});
 
 private:
     // The cloud as weights of its two colours (see drawBlob).

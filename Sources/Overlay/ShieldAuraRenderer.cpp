@@ -1,6 +1,7 @@
 #include "Overlay/ShieldAuraRenderer.hpp"
 
 #include <cmath>
+#include <functional>
 
 namespace wraithly {
 
@@ -43,6 +44,7 @@ const QImage& ShieldAuraRenderer::render(double radius, double t, bool animated,
             layer->clear();
         }
     }
+    rings_.prepareSharpRings(side, side, centre, scale, time);
     if (halfResolution) {
         gas_.drawCloud(softGas_, softCentre, scale / 2, time, halfResolutionSigma(blurSigma(gasBlurRadius) * scale));
     } else {
@@ -51,13 +53,14 @@ const QImage& ShieldAuraRenderer::render(double radius, double t, bool animated,
     rings_.drawSoftParts(softRings_, softCentre, scale * softFactor, time, halfResolution);
     softGas_.overLayer(softRings_);
 
-    const std::vector<float>* ringsCover = &softRings_.alphaPlane();
+    std::function<float(int, int)> ringsCover;
     if (halfResolution) {
         layer_.upscaleFrom(softGas_);
-        layer_.upscaleAlphaOf(softRings_, ringsCover_, ringsCoverBox_);
-        ringsCover = &ringsCover_;
+        // What lies over the specks is needed at their few pixels only.
+        ringsCover = [this](int x, int y) { return layer_.upscaledAlphaAt(softRings_, x, y); };
     } else {
         layer_.copyFrom(softGas_);
+        ringsCover = [this](int x, int y) { return softRings_.alpha(x, y); };
     }
     gas_.drawSpecks(layer_, centre, scale, time, ringsCover);
     rings_.drawSharpRings(layer_, centre, scale, time);

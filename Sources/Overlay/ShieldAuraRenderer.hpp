@@ -32,8 +32,6 @@ private:
     AuraLayer layer_;
     AuraLayer softGas_;
     AuraLayer softRings_;
-    std::vector<float> ringsCover_;
-    PixelBox ringsCoverBox_;
     ShieldAuraGas gas_;
     ShieldAuraRings rings_;
     QImage image_;

@@ -11,7 +11,7 @@ namespace {
 
 Point unitNormal(Point a, Point b) {
     const double dx = b.x - a.x, dy = b.y - a.y;
-    const double length = std::hypot(dx, dy);
+    const double length = std::sqrt(dx * dx + dy * dy);
     if (length == 0) return {0, 0};
     return {-dy / length, dx / length};
 }
@@ -102,6 +102,23 @@ double turnOf(const shieldAura::RingStyle& style, const shieldAura::AuraMotion& 
 
 }  // namespace
 
+void ShieldAuraRings::prepareSharpRings(int width, int height, Point centre, double scale, shieldAura::AuraTime time) {
+    using namespace shieldAura;
+    const AuraMotion motion = auraMotion(time);
+    for (std::size_t i = 0; i < ringStyles.size(); ++i) {
+        const RingStyle& style = ringStyles[i];
+        if (style.blurRadius > 0) continue;
+        stroke(style, centre, scale, turnOf(style, motion), time.t, sharpMasks_[i], width, height);
+    }
+    prepared_ = SharpGeometry{width, height, centre, scale, time};
+}
+
+const CoverageMask* ShieldAuraRings::preparedStroke(const shieldAura::RingStyle& style,
+                                                    const SharpGeometry& geometry) const {
+    if (style.blurRadius > 0 || !prepared_ || !(*prepared_ == geometry)) return nullptr;
+    return &sharpMasks_[static_cast<std::size_t>(&style - shieldAura::ringStyles.data())];
+}
+
 void ShieldAuraRings::drawSoftParts(AuraLayer& layer, Point centre, double scale, shieldAura::AuraTime time,
                                     bool halfResolution) {
     using namespace shieldAura;
@@ -114,12 +131,26 @@ void ShieldAuraRings::drawSoftParts(AuraLayer& layer, Point centre, double scale
             mask_.blur(blurSigma(radius) * scale);
         }
     };
+    // The full-resolution geometry that prepared strokes must have been made for.
+    const double factor = halfResolution ? 2 : 1;
+    const int fullWidth = prepared_ ? prepared_->width : 0, fullHeight = prepared_ ? prepared_->height : 0;
+    const bool fits = halfResolution ? (fullWidth + 1) / 2 == layer.width() && (fullHeight + 1) / 2 == layer.height()
+                                     : fullWidth == layer.width() && fullHeight == layer.height();
+    const SharpGeometry full{fullWidth, fullHeight, {centre.x * factor, centre.y * factor}, scale * factor, time};
     for (const RingStyle& style : ringStyles) {
         const bool blurred = style.blurRadius > 0;
         const bool shadowed = style.shadowColor.alpha > 0;
         if (!blurred && !shadowed) continue;
         const double turn = turnOf(style, motion);
-        stroke(style, centre, scale, turn, time.t, mask_, layer.width(), layer.height());
+        if (const CoverageMask* sharp = fits ? preparedStroke(style, full) : nullptr) {
+            if (halfResolution) {
+                mask_.halveFrom(*sharp);
+            } else {
+                mask_.copyCoverage(*sharp);
+            }
+        } else {
+            stroke(style, centre, scale, turn, time.t, mask_, layer.width(), layer.height());
+        }
         if (blurred) {
             blur(style.blurRadius);
             paint(layer, mask_, style, centre, turn);
@@ -139,12 +170,13 @@ void ShieldAuraRings::drawSoftParts(AuraLayer& layer, Point centre, double scale
 
 void ShieldAuraRings::drawSharpRings(AuraLayer& layer, Point centre, double scale, shieldAura::AuraTime time) {
     using namespace shieldAura;
+    const SharpGeometry geometry{layer.width(), layer.height(), centre, scale, time};
+    if (!prepared_ || !(*prepared_ == geometry)) prepareSharpRings(layer.width(), layer.height(), centre, scale, time);
     const AuraMotion motion = auraMotion(time);
-    for (const RingStyle& style : ringStyles) {
+    for (std::size_t i = 0; i < ringStyles.size(); ++i) {
+        const RingStyle& style = ringStyles[i];
         if (style.blurRadius > 0) continue;
-        const double turn = turnOf(style, motion);
-        stroke(style, centre, scale, turn, time.t, sharpMask_, layer.width(), layer.height());
-        paint(layer, sharpMask_, style, centre, turn);
+        paint(layer, sharpMasks_[i], style, centre, turnOf(style, motion));
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <span>
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "Overlay/AuraLayer.hpp"
@@ -34,15 +36,35 @@ public:
                        bool halfResolution);
     void drawSharpRings(AuraLayer& layer, shieldAura::Point centre, double scale, shieldAura::AuraTime time);
 
+    // Strokes the sharp rings for a full-resolution layer of width × height
+    // ahead of the two calls above, which then take them from here: the
+    // shadows among the soft parts as the sharp strokes averaged down to half
+    // resolution (coverage is area, so four pixels' mean is the ring stroked
+    // at half resolution) instead of stroking the rings a second time.
+    void prepareSharpRings(int width, int height, shieldAura::Point centre, double scale, shieldAura::AuraTime time);
+
 private:
+    // The sharp rings' strokes, when prepareSharpRings made them for this
+    // full-resolution geometry.
+    struct SharpGeometry {
+        int width = 0, height = 0;
+        shieldAura::Point centre;
+        double scale = 0;
+        shieldAura::AuraTime time;
+        friend bool operator==(const SharpGeometry&, const SharpGeometry&) = default;
+    };
+    const CoverageMask* preparedStroke(const shieldAura::RingStyle& style, const SharpGeometry& geometry) const;
+
     // Strokes one ring, turned by `turn` degrees, into the mask (made
     // width × height).
     void stroke(const shieldAura::RingStyle& style, shieldAura::Point centre, double scale, double turn, double t,
                 CoverageMask& mask, int width, int height);
 
-    // One mask for each resolution, so that neither is made anew every frame.
+    // The soft parts' mask, and one mask for each sharp ring, so that none
+    // is made anew every frame.
     CoverageMask mask_;
-    CoverageMask sharpMask_;
+    std::array<CoverageMask, 6> sharpMasks_;
+    std::optional<SharpGeometry> prepared_;
     StrokeOutline outline_;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -149,6 +150,75 @@ TEST(AuraLayer, AngularGradientRunsClockwiseOnScreenFromAngleZero) {
     layer.overGradient(disc, shieldAura::spectralGradientStops, centre, 90, 1);
     auto [x162, y162] = at(162);
     EXPECT_NEAR(layer.red(x162, y162), 0.70, 0.02);
+}
+
+TEST(AuraLayer, AlphaScaledUpAtOnePixelIsTheWholeLayerScaledUp) {
+    // The specks read what lies over them one pixel at a time, from the
+    // half-resolution layer: it must be the alpha of that layer scaled up
+    // whole, up to the borders, where the scaling clamps.
+    for (const Point centre : {Point{68.5, 68.5}, Point{8, 130}}) {
+        const int halfSide = 137, side = 273;
+        AuraLayer half;
+        half.reset(halfSide, halfSide);
+        CoverageMask ring;
+        ring.reset(halfSide, halfSide);
+        ring.addPolygon(circle(centre, 40, 90));
+        ring.addPolygon(circle(centre, 25, 90, false));
+        ring.resolve();
+        ring.blurAtOwnResolution(2);
+        half.over(ring, {0.2, 0.9, 0.4, 0.7});
+
+        AuraLayer full;
+        full.reset(side, side);
+        full.upscaleFrom(half);
+        int covered = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                ASSERT_EQ(full.upscaledAlphaAt(half, x, y), full.alpha(x, y)) << x << "," << y;
+                if (full.alpha(x, y) > 0) ++covered;
+            }
+        }
+        EXPECT_GT(covered, 1000);
+    }
+}
+
+TEST(ShieldAuraRings, SoftPartsFromTheSharpStrokesMatchTheRingsStrokedForThem) {
+    // The shadows of the sharp rings are taken from their full-resolution
+    // strokes (averaged down for a half-resolution layer) instead of stroking
+    // the rings again: the soft layer must be the one drawn without them.
+    struct Case {
+        double scale;
+        bool halfResolution;
+    };
+    for (const Case c : {Case{1, true}, Case{0.5, false}}) {
+        const int side = static_cast<int>(std::ceil(266 * 1.025 * c.scale));
+        const Point centre{side / 2.0, side / 2.0};
+        const double factor = c.halfResolution ? 0.5 : 1;
+        const int softSide = c.halfResolution ? (side + 1) / 2 : side;
+        const Point softCentre{centre.x * factor, centre.y * factor};
+        for (double t : {0.0, 1.5, 8.1e8 + 0.37, 8.0e8 + 17.3}) {
+            const shieldAura::AuraTime time = shieldAura::auraTime(t, t != 0);
+            AuraLayer direct, reused;
+            direct.reset(softSide, softSide);
+            reused.reset(softSide, softSide);
+            ShieldAuraRings directRings, reusedRings;
+            directRings.drawSoftParts(direct, softCentre, c.scale * factor, time, c.halfResolution);
+            reusedRings.prepareSharpRings(side, side, centre, c.scale, time);
+            reusedRings.drawSoftParts(reused, softCentre, c.scale * factor, time, c.halfResolution);
+            float largest = 0, alphaSum = 0;
+            for (int y = 0; y < softSide; ++y) {
+                for (int x = 0; x < softSide; ++x) {
+                    largest = std::max({largest, std::fabs(direct.red(x, y) - reused.red(x, y)),
+                                        std::fabs(direct.green(x, y) - reused.green(x, y)),
+                                        std::fabs(direct.blue(x, y) - reused.blue(x, y)),
+                                        std::fabs(direct.alpha(x, y) - reused.alpha(x, y))});
+                    alphaSum += reused.alpha(x, y);
+                }
+            }
+            EXPECT_LT(largest, 1.0f / 255) << c.scale << " t " << t;
+            EXPECT_GT(alphaSum, 100) << c.scale << " t " << t;
+        }
+    }
 }
 
 TEST(ShieldAuraGas, AddsOntoWhatLiesBelow) {
