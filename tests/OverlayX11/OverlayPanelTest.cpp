@@ -241,14 +241,7 @@ TEST_F(OverlayOnOneMonitor, StaysAboveWindowsThatAreRaisedActivatedOrMapped) {
 }
 
 TEST_F(OverlayOnOneMonitor, NeverGoesAboveAnotherOverrideRedirectWindow) {
-    // A stand-in for a screen locker: an override-redirect window over everything.
-    xcb_connection_t* c = queries.connection();
-    const xcb_window_t locker = xcb_generate_id(c);
-    const std::uint32_t values[] = {1};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, locker, queries.root(), 0, 0, 1920, 1080, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, values);
-    xcb_map_window(c, locker);
-    queries.flush();
+    const xcb_window_t locker = mapStandInScreenLocker(queries);
     runEventLoop(100ms);
 
     controller->start();
@@ -259,7 +252,7 @@ TEST_F(OverlayOnOneMonitor, NeverGoesAboveAnotherOverrideRedirectWindow) {
     const auto p = std::find(order.begin(), order.end(), controller->windows().at(0));
     const auto l = std::find(order.begin(), order.end(), locker);
     EXPECT_LT(p, l) << "the overlay stays below the locker";
-    xcb_destroy_window(c, locker);
+    xcb_destroy_window(queries.connection(), locker);
     queries.flush();
 }
 

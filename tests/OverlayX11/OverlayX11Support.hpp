@@ -287,4 +287,17 @@ inline void movePointer(int x, int y) {
     capture(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
 }
 
+// A stand-in for a screen locker, mapped on `connection`: an override-redirect
+// window over the whole 1920 × 1080 screen, holding no client.
+inline xcb_window_t mapStandInScreenLocker(X11Connection& connection) {
+    xcb_connection_t* c = connection.connection();
+    const xcb_window_t locker = xcb_generate_id(c);
+    const std::uint32_t values[] = {1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, locker, connection.root(), 0, 0, 1920, 1080, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, locker);
+    connection.flush();
+    return locker;
+}
+
 }  // namespace wraithly::overlay_test

@@ -14,12 +14,6 @@ namespace {
 
 using namespace program_testing;
 
-std::optional<FoundWindow> waitForDockedIcon(ProgramWindows& windows) {
-    std::optional<FoundWindow> icon;
-    waitUntil([&] { return (icon = windows.dockedIcon()).has_value(); }, 15000);
-    return icon;
-}
-
 TEST(ProgramUnderAdverseConditions, WithoutAnXServerItSaysSoInOneLineAndEnds) {
     struct Case {
         const char* name;

@@ -13,13 +13,6 @@ namespace {
 
 using namespace program_testing;
 
-// Waits for the icon to dock; it is there for the rest of the run.
-std::optional<FoundWindow> waitForDockedIcon(ProgramWindows& windows) {
-    std::optional<FoundWindow> icon;
-    waitUntil([&] { return (icon = windows.dockedIcon()).has_value(); }, 15000);
-    return icon;
-}
-
 // Opens the menu with the given mouse button and waits for it to show.
 bool openMenu(ProgramWindows& windows, const FoundWindow& icon, int button) {
     clickOn(icon, button);

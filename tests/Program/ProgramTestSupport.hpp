@@ -280,6 +280,13 @@ private:
     std::optional<int> exitStatus_;
 };
 
+// Waits for the icon to dock; it is there for the rest of the run.
+inline std::optional<FoundWindow> waitForDockedIcon(ProgramWindows& windows) {
+    std::optional<FoundWindow> icon;
+    waitUntil([&] { return (icon = windows.dockedIcon()).has_value(); }, 15000);
+    return icon;
+}
+
 // Clicks a mouse button at the centre of a window.
 inline void clickOn(const FoundWindow& window, int button) {
     run({"xdotool", "mousemove", std::to_string(window.x + window.width / 2),

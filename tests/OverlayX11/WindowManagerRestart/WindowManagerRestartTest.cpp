@@ -203,13 +203,7 @@ TEST_F(OverlayAcrossWindowManagerRestart, ComesBackAboveEveryManagedWindowAndSta
     // everything, holding no client. Creatures that come after all others
     // went (new windows without a compositor, stacked afresh) must not go
     // above it either.
-    xcb_connection_t* c = queries.connection();
-    const xcb_window_t locker = xcb_generate_id(c);
-    const std::uint32_t values[] = {1};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, locker, queries.root(), 0, 0, 1920, 1080, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, values);
-    xcb_map_window(c, locker);
-    queries.flush();
+    const xcb_window_t locker = mapStandInScreenLocker(queries);
     waitBlocking([] { return false; }, 300ms);
     controller->render(OverlaySnapshot::empty());
     waitBlocking([] { return false; }, 300ms);
@@ -221,7 +215,7 @@ TEST_F(OverlayAcrossWindowManagerRestart, ComesBackAboveEveryManagedWindowAndSta
         << "above the managed windows and below the locker; stacking:" << describeStacking();
     waitBlocking([] { return false; }, 500ms);
     EXPECT_TRUE(overlayInPlace(locker)) << "the overlay stays below the locker; stacking:" << describeStacking();
-    xcb_destroy_window(c, locker);
+    xcb_destroy_window(queries.connection(), locker);
     queries.flush();
 }
 
