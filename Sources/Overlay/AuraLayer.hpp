@@ -62,8 +62,6 @@ public:
     float green(int x, int y) const { return g_[index(x, y)]; }
     float blue(int x, int y) const { return b_[index(x, y)]; }
     float alpha(int x, int y) const { return a_[index(x, y)]; }
-    // The alpha plane, width × height row by row.
-    const std::vector<float>& alphaPlane() const { return a_; }
 
     // Writes the layer into a premultiplied ARGB32 image of the same size.
     // Only the pixels drawn or cleared since the last call are written when
