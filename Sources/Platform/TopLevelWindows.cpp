@@ -7,18 +7,6 @@
 
 namespace wraithly {
 
-namespace {
-
-xcb_atom_t wmStateAtom(X11Connection& connection) {
-    static constexpr char name[] = "WM_STATE";
-    xcb_connection_t* c = connection.connection();
-    XcbReply<xcb_intern_atom_reply_t> reply =
-        connection.reply(xcb_intern_atom_reply, xcb_intern_atom(c, 1, sizeof(name) - 1, name));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
-}  // namespace
-
 std::vector<xcb_window_t> topLevelWindows(X11Connection& connection) {
     if (!connection.isOpen()) return {};
     xcb_connection_t* c = connection.connection();
@@ -33,8 +21,7 @@ std::vector<bool> holdManagedClients(X11Connection& connection, const std::vecto
     std::vector<bool> holds(windows.size(), false);
     if (windows.empty() || !connection.isOpen()) return holds;
     xcb_connection_t* c = connection.connection();
-    // Asked only if it exists: without it no window carries it.
-    const xcb_atom_t wmState = wmStateAtom(connection);
+    const xcb_atom_t wmState = connection.atoms().wmState;
     if (wmState == XCB_ATOM_NONE) return holds;
 
     // Breadth first, one level of every tree per round trip: the windows

@@ -55,6 +55,7 @@ constexpr std::array atomNames{
     AtomName{"_NET_WM_PID", &X11Atoms::netWmPid},
     AtomName{"_NET_WM_WINDOW_OPACITY", &X11Atoms::netWmWindowOpacity},
     AtomName{"_NET_FRAME_EXTENTS", &X11Atoms::netFrameExtents},
+    AtomName{"WM_STATE", &X11Atoms::wmState},
 };
 
 X11Atoms internAtoms(xcb_connection_t* connection) {

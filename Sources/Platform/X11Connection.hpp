@@ -48,6 +48,7 @@ struct X11Atoms {
     xcb_atom_t netWmWindowTypeDnd = XCB_ATOM_NONE;
     xcb_atom_t netWmPid = XCB_ATOM_NONE;
     xcb_atom_t netWmWindowOpacity = XCB_ATOM_NONE;
+    xcb_atom_t wmState = XCB_ATOM_NONE;
     xcb_atom_t netFrameExtents = XCB_ATOM_NONE;
 };
 
