@@ -23,6 +23,16 @@ Reporter& reporter() {
 
 }  // namespace
 
+void reportEndedWithError(const std::string& what, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        reportIssue(what + " ended with an error: " + e.what());
+    } catch (...) {
+        reportIssue(what + " ended with an unknown error");
+    }
+}
+
 void reportIssue(std::string message, std::source_location location) {
     IssueHandler handler;
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <source_location>
 #include <string>
@@ -18,6 +19,10 @@ struct Issue {
 using IssueHandler = std::function<void(const Issue&)>;
 
 void reportIssue(std::string message, std::source_location location = std::source_location::current());
+
+// Reports that `what` ("An effect", "A background task") ended with `error`,
+// naming the exception's message when it has one.
+void reportEndedWithError(const std::string& what, std::exception_ptr error);
 
 // Replaces the process-wide handler and returns the previous one.
 IssueHandler setIssueHandler(IssueHandler handler);

@@ -112,15 +112,7 @@ private:
         Task<void> task = (*body)(std::move(sendBack));
         startTask(std::move(task), context, [weak, record](std::exception_ptr error) {
             if (auto core = weak.lock()) core->finished(record);
-            if (error) {
-                try {
-                    std::rethrow_exception(error);
-                } catch (const std::exception& e) {
-                    reportIssue(std::string("An effect ended with an error: ") + e.what());
-                } catch (...) {
-                    reportIssue("An effect ended with an unknown error");
-                }
-            }
+            if (error) reportEndedWithError("An effect", error);
         });
     }
 

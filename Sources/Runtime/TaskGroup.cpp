@@ -1,7 +1,5 @@
 #include "Runtime/TaskGroup.hpp"
 
-#include <exception>
-#include <string>
 #include <vector>
 
 #include "Runtime/IssueReporter.hpp"
@@ -12,20 +10,6 @@ struct TaskGroup::Running {
     Scheduler* scheduler;
     std::vector<std::shared_ptr<TaskContext>> contexts;
 };
-
-namespace {
-
-void reportTaskError(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        reportIssue(std::string("A background task ended with an error: ") + e.what());
-    } catch (...) {
-        reportIssue("A background task ended with an unknown error");
-    }
-}
-
-}  // namespace
 
 TaskGroup::TaskGroup(Scheduler& scheduler) : running_(std::make_shared<Running>(Running{&scheduler, {}})) {}
 
@@ -40,7 +24,7 @@ std::shared_ptr<TaskContext> TaskGroup::start(Task<void> task) {
                   if (const auto running = weak.lock()) {
                       std::erase_if(running->contexts, [ended](const auto& c) { return c.get() == ended; });
                   }
-                  if (error) reportTaskError(error);
+                  if (error) reportEndedWithError("A background task", error);
               });
     return context;
 }
