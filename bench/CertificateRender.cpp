@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "App/ChallengeCertificateRenderer.hpp"
+#include "App/Certificate/ChallengeCertificateRenderer.hpp"
 
 using namespace wraithly;
 

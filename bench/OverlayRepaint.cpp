@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "Overlay/EmojiOverlayView.hpp"
-#include "Overlay/ImageSurface.hpp"
+#include "Overlay/XRender/EmojiOverlayView.hpp"
+#include "Overlay/XRender/ImageSurface.hpp"
 #include "Overlay/Projection/DisplayOverlay.hpp"
 
 using namespace wraithly;

@@ -5,9 +5,9 @@
 
 #include <array>
 
-#include "Overlay/CoverageMask.hpp"
-#include "Overlay/ShieldAuraRenderer.hpp"
-#include "Overlay/ShieldAuraRings.hpp"
+#include "Overlay/Raster/CoverageMask.hpp"
+#include "Overlay/Aura/ShieldAuraRenderer.hpp"
+#include "Overlay/Aura/ShieldAuraRings.hpp"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <set>
 
-#include "Overlay/CompositorWatch.hpp"
-#include "Overlay/GlyphCache.hpp"
+#include "Platform/CompositorWatch.hpp"
+#include "Overlay/Scene/GlyphCache.hpp"
 #include "Overlay/OverlayKind.hpp"
-#include "Overlay/OverlayStacking.hpp"
+#include "Platform/OverlayStacking.hpp"
 #include "Overlay/Projection/DisplayOverlay.hpp"
-#include "Overlay/XRenderContext.hpp"
+#include "Overlay/XRender/XRenderContext.hpp"
 #include "Platform/CurrentDisplayLayout.hpp"
 #include "Platform/X11EventNotifier.hpp"
 

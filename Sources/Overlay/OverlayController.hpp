@@ -8,7 +8,7 @@
 #include <xcb/xcb.h>
 
 #include "Clients/OverlaySnapshot.hpp"
-#include "Overlay/EmojiOverlayModel.hpp"
+#include "Overlay/Scene/EmojiOverlayModel.hpp"
 #include "Overlay/OverlayPanel.hpp"
 #include "Overlay/OverlayScreen.hpp"
 #include "Platform/X11Connection.hpp"

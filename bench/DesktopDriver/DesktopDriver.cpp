@@ -15,8 +15,8 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "App/LiveApplicationClient.hpp"
-#include "App/WraithlyAppDelegate.hpp"
+#include "App/Shell/LiveApplicationClient.hpp"
+#include "App/Shell/WraithlyAppDelegate.hpp"
 #include "Clients/Live/LiveDependencies.hpp"
 #include "Clients/Live/QSettingsStore.hpp"
 #include "Clients/Live/QtScheduler.hpp"

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "App/AboutPanelContent.hpp"
-#include "App/BuildInformation.hpp"
+#include "App/Panels/AboutPanelContent.hpp"
+#include "App/Shell/BuildInformation.hpp"
 #include "Clients/SupportURL.hpp"
 
 namespace wraithly {

@@ -3,9 +3,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-#include "App/AboutPanelController.hpp"
-#include "App/IconView.hpp"
-#include "App/Palette.hpp"
+#include "App/Panels/AboutPanelController.hpp"
+#include "App/Panels/IconView.hpp"
+#include "App/Style/Palette.hpp"
 #include "PanelTestSupport.hpp"
 
 namespace wraithly {

@@ -14,8 +14,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "App/StatusMenuSnapshot.hpp"
-#include "App/WraithlyStore.hpp"
+#include "App/Tray/StatusMenuSnapshot.hpp"
+#include "App/Shell/WraithlyStore.hpp"
 #include "Runtime/RunLoop.hpp"
 #include "Runtime/TestClock.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "App/CertificateWindow.hpp"
+#include "App/Certificate/CertificateWindow.hpp"
 #include "CertificateTestSupport.hpp"
 
 using namespace wraithly;

@@ -4,7 +4,7 @@
 #include <limits>
 #include <ostream>
 
-#include "App/ChallengeCertificateContent.hpp"
+#include "App/Certificate/ChallengeCertificateContent.hpp"
 #include "CertificateTestSupport.hpp"
 
 using namespace wraithly;

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "App/ChallengeCertificateRenderer.hpp"
-#include "App/Palette.hpp"
+#include "App/Certificate/ChallengeCertificateRenderer.hpp"
+#include "App/Style/Palette.hpp"
 #include "CertificateTestSupport.hpp"
 
 using namespace wraithly;

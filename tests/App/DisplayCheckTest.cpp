@@ -3,7 +3,7 @@
 // open display, and the program's one line and status 1: tests/Program.)
 #include <gtest/gtest.h>
 
-#include "App/DisplayCheck.hpp"
+#include "App/Shell/DisplayCheck.hpp"
 
 namespace wraithly {
 namespace {

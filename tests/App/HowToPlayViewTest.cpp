@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "App/EmojiMarkView.hpp"
-#include "App/HowToPlayPanelController.hpp"
-#include "App/HowToPlayStep.hpp"
-#include "App/Palette.hpp"
+#include "App/Panels/EmojiMarkView.hpp"
+#include "App/Panels/HowToPlayPanelController.hpp"
+#include "App/Panels/HowToPlayStep.hpp"
+#include "App/Style/Palette.hpp"
 #include "Features/WraithlySettings.hpp"
 #include "PanelTestSupport.hpp"
 

@@ -11,11 +11,11 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "App/AboutPanelController.hpp"
+#include "App/Panels/AboutPanelController.hpp"
 #include "App/AppTestSupport.hpp"
-#include "App/CertificateController.hpp"
-#include "App/HowToPlayPanelController.hpp"
-#include "App/LiveApplicationClient.hpp"
+#include "App/Certificate/CertificateController.hpp"
+#include "App/Panels/HowToPlayPanelController.hpp"
+#include "App/Shell/LiveApplicationClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
 #include "Features/WraithlySettings.hpp"
 #include "Support/Tasks.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "App/Palette.hpp"
-#include "App/SupportLink.hpp"
+#include "App/Style/Palette.hpp"
+#include "App/Shell/SupportLink.hpp"
 #include "Clients/SupportURL.hpp"
 
 using namespace wraithly;

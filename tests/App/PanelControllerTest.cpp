@@ -7,8 +7,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "App/AboutPanelController.hpp"
-#include "App/HowToPlayPanelController.hpp"
+#include "App/Panels/AboutPanelController.hpp"
+#include "App/Panels/HowToPlayPanelController.hpp"
 #include "Clients/Live/QSettingsStore.hpp"
 #include "Features/WraithlySettings.hpp"
 #include "PanelTestSupport.hpp"

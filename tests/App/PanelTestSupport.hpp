@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "App/Palette.hpp"
+#include "App/Style/Palette.hpp"
 
 namespace wraithly::test_support {
 

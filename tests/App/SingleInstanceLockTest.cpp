@@ -14,7 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "App/SingleInstanceLock.hpp"
+#include "App/Shell/SingleInstanceLock.hpp"
 #include "Platform/CollectedFailures.hpp"
 
 extern char** environ;

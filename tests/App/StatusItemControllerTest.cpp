@@ -10,7 +10,7 @@
 #include <QSystemTrayIcon>
 
 #include "App/AppTestSupport.hpp"
-#include "App/StatusItemController.hpp"
+#include "App/Tray/StatusItemController.hpp"
 
 namespace wraithly {
 namespace {

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "App/AppTestSupport.hpp"
-#include "App/StatusMenuContent.hpp"
-#include "App/StatusMenuSnapshot.hpp"
+#include "App/Tray/StatusMenuContent.hpp"
+#include "App/Tray/StatusMenuSnapshot.hpp"
 
 namespace wraithly {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "App/AppTestSupport.hpp"
-#include "App/TerminationSignals.hpp"
+#include "App/Shell/TerminationSignals.hpp"
 
 namespace wraithly {
 namespace {

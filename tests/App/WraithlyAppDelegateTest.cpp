@@ -8,7 +8,7 @@
 #include <QSystemTrayIcon>
 
 #include "App/AppTestSupport.hpp"
-#include "App/WraithlyAppDelegate.hpp"
+#include "App/Shell/WraithlyAppDelegate.hpp"
 #include "Features/WraithlySettings.hpp"
 
 namespace wraithly {

@@ -28,7 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "App/CertificateController.hpp"
+#include "App/Certificate/CertificateController.hpp"
 #include "App/CertificateTestSupport.hpp"
 #include "Platform/X11TestSupport.hpp"
 

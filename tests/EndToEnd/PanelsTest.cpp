@@ -8,7 +8,7 @@
 
 #include <QDir>
 
-#include "App/ApplicationIcon.hpp"
+#include "App/Style/ApplicationIcon.hpp"
 #include "EndToEnd/EndToEndSupport.hpp"
 #include "EndToEnd/WindowManagerState.hpp"
 

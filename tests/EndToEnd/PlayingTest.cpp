@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
-#include "App/Palette.hpp"
+#include "App/Style/Palette.hpp"
 #include "Clients/SupportURL.hpp"
 #include "EndToEnd/EndToEndSupport.hpp"
 #include "Platform/X11TestSupport.hpp"

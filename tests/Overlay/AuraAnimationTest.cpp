@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "Overlay/AuraAnimation.hpp"
+#include "Overlay/Scene/AuraAnimation.hpp"
 
 using namespace wraithly;
 using shieldAura::AuraTime;

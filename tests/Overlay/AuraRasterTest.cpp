@@ -5,10 +5,10 @@
 #include <numbers>
 #include <vector>
 
-#include "Overlay/AuraLayer.hpp"
-#include "Overlay/CoverageMask.hpp"
-#include "Overlay/ShieldAuraGas.hpp"
-#include "Overlay/ShieldAuraRings.hpp"
+#include "Overlay/Raster/AuraLayer.hpp"
+#include "Overlay/Raster/CoverageMask.hpp"
+#include "Overlay/Aura/ShieldAuraGas.hpp"
+#include "Overlay/Aura/ShieldAuraRings.hpp"
 
 using namespace wraithly;
 using shieldAura::Point;

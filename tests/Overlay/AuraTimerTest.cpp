@@ -5,7 +5,7 @@
 #include <chrono>
 #include <vector>
 
-#include "Overlay/AuraTimer.hpp"
+#include "Overlay/Scene/AuraTimer.hpp"
 
 namespace wraithly {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "Overlay/CrackRenderer.hpp"
+#include "Overlay/Scene/CrackRenderer.hpp"
 
 using namespace wraithly;
 

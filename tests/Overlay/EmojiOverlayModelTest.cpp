@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Overlay/EmojiOverlayModel.hpp"
+#include "Overlay/Scene/EmojiOverlayModel.hpp"
 #include "OverlayTestSupport.hpp"
 
 namespace wraithly {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Overlay/EmojiOverlayView.hpp"
-#include "Overlay/ImageSurface.hpp"
+#include "Overlay/XRender/EmojiOverlayView.hpp"
+#include "Overlay/XRender/ImageSurface.hpp"
 #include "OverlayTestSupport.hpp"
 
 namespace wraithly {

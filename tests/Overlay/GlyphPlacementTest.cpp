@@ -4,7 +4,7 @@
 #include <limits>
 #include <optional>
 
-#include "Overlay/GlyphPlacement.hpp"
+#include "Overlay/Scene/GlyphPlacement.hpp"
 #include "OverlayTestSupport.hpp"
 
 namespace wraithly {

@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "Overlay/EmojiOverlayView.hpp"
-#include "Overlay/ImageSurface.hpp"
+#include "Overlay/XRender/EmojiOverlayView.hpp"
+#include "Overlay/XRender/ImageSurface.hpp"
 #include "OverlayTestSupport.hpp"
 
 namespace wraithly {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "Overlay/PixelRect.hpp"
+#include "Overlay/Scene/PixelRect.hpp"
 #include "Overlay/Projection/DisplayOverlay.hpp"
 
 namespace wraithly::test_support {

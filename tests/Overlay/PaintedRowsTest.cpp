@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Overlay/PaintedRows.hpp"
+#include "Overlay/Scene/PaintedRows.hpp"
 
 namespace wraithly {
 namespace {

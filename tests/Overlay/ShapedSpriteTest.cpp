@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "Overlay/GlyphCache.hpp"
-#include "Overlay/ShapedSprite.hpp"
+#include "Overlay/Scene/GlyphCache.hpp"
+#include "Overlay/Shaped/ShapedSprite.hpp"
 #include "OverlayTestSupport.hpp"
 
 namespace wraithly {

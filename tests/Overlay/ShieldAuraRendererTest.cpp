@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "Overlay/ShieldAuraRenderer.hpp"
+#include "Overlay/Aura/ShieldAuraRenderer.hpp"
 
 using namespace wraithly;
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <numbers>
 
-#include "Overlay/ShieldAura.hpp"
+#include "Overlay/Aura/ShieldAura.hpp"
 
 using namespace wraithly;
 using namespace wraithly::shieldAura;

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Overlay/ServerPicture.hpp"
-#include "Overlay/XRenderContext.hpp"
+#include "Overlay/XRender/ServerPicture.hpp"
+#include "Overlay/XRender/XRenderContext.hpp"
 #include "Platform/X11Connection.hpp"
 
 namespace wraithly::overlay_test {

@@ -5,7 +5,7 @@
 
 #include <QTemporaryDir>
 
-#include "App/LiveApplicationClient.hpp"
+#include "App/Shell/LiveApplicationClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
 #include "Program/ProgramTestSupport.hpp"
 #include "Support/Tasks.hpp"

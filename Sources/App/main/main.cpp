@@ -1,5 +1,5 @@
 // The program's entry point: the values this build fixes, then the program.
-#include "App/WraithlyApplication.hpp"
+#include "App/Shell/WraithlyApplication.hpp"
 #include "BuildConfiguration.hpp"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Overlay/OverlayController.hpp"
-#include "Overlay/XRenderContext.hpp"
+#include "Overlay/XRender/XRenderContext.hpp"
 #include "OverlayX11/OverlayX11Support.hpp"
 #include "Platform/CollectedFailures.hpp"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Overlay/OverlayPanel.hpp"
-#include "Overlay/XRenderContext.hpp"
+#include "Overlay/XRender/XRenderContext.hpp"
 #include "Platform/CollectedFailures.hpp"
 #include "Platform/WindowList.hpp"
 #include "Platform/X11Connection.hpp"

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+#include "App/Certificate/CertificateWindow.hpp"
+#include "Model/Challenge.hpp"
+
+namespace wraithly {
+
+// Presents challenge certificates: renders the PNG, shows it in the one
+// certificate window and reports every failure in the "Certificate
+// Unavailable" alert. Main thread only.
+class CertificateController {
+public:
+    // The one controller of the process, made on first use and kept.
+    static CertificateController& shared();
+
+    // Renders the result's certificate in the user's current locale and time
+    // zone and shows it, replacing any earlier certificate window. A failure
+    // shows the alert and leaves an earlier window as it was.
+    void present(const ChallengeResult& result);
+
+    // Shows "Certificate Unavailable" with the description: window-modal on
+    // the certificate window while that is visible, otherwise in a window of
+    // its own, centred, that "OK" closes.
+    void showUnavailableAlert(const QString& description);
+    // The same alert for a certificate that could not be saved at the path,
+    // with the system's reason in place of the advice to show it again.
+    void showSaveFailedAlert(const QString& path, const QString& reason);
+
+    // Opens the support page; by default through the desktop.
+    std::function<void()> openSupport;
+
+    // The current certificate window (kept after "Done" hides it) and the
+    // alert shown last while it is open.
+    CertificateWindow* window() const { return window_; }
+    QMessageBox* alert() const { return alert_; }
+
+private:
+    CertificateController();
+    // Shows "Certificate Unavailable" with the informative text, as above.
+    void showAlert(const QString& informativeText);
+
+    QPointer<QMessageBox> alert_;
+    QPointer<CertificateWindow> window_;
+};
+
+}  // namespace wraithly

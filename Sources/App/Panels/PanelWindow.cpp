@@ -1,0 +1,99 @@
+#include "App/Panels/PanelWindow.hpp"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "App/Style/Palette.hpp"
+#include "App/Panels/WindowDesktop.hpp"
+
+namespace wraithly {
+namespace {
+
+// A dark colour scheme for the controls that keep their default colours.
+QPalette darkPalette() {
+    QPalette palette;
+    const QColor text(236, 236, 236);
+    const QColor control(62, 52, 74);
+    palette.setColor(QPalette::Window, Palette::night());
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, QColor(34, 26, 44));
+    palette.setColor(QPalette::AlternateBase, control);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, control);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::white);
+    palette.setColor(QPalette::Light, control.lighter(150));
+    palette.setColor(QPalette::Midlight, control.lighter(125));
+    palette.setColor(QPalette::Mid, control.darker(125));
+    palette.setColor(QPalette::Dark, control.darker(150));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    palette.setColor(QPalette::Highlight, QColor(10, 132, 255));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, control);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, text.darker(160));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, text.darker(180));
+    palette.setColor(QPalette::Disabled, QPalette::Text, text.darker(180));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, text.darker(180));
+    return palette;
+}
+
+// The height a widget needs at a width: its height-for-width when its
+// layout wraps text, its size hint otherwise.
+int heightAtWidth(QWidget* widget, int width) {
+    const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : -1;
+    return height > 0 ? height : widget->sizeHint().height();
+}
+
+}  // namespace
+
+std::unique_ptr<QDialog> makePanelWindow(QWidget* view, const QString& title, const QString& identifier, int width) {
+    auto panel = std::make_unique<QDialog>(
+        nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    panel->setObjectName(identifier);
+    panel->setWindowTitle(title);
+    panel->setPalette(darkPalette());
+    panel->setAutoFillBackground(true);
+    panel->setAttribute(Qt::WA_DeleteOnClose, false);
+    panel->setSizeGripEnabled(false);
+
+    auto* layout = new QVBoxLayout(panel.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(view);
+    layout->activate();
+
+    panel->setFixedSize(width, heightAtWidth(panel.get(), width));
+
+    // Placed once here; an explicit position also keeps a later show from
+    // centring the panel again, so it comes back where the user left it.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), panel->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        panel->move(frame.topLeft());
+    }
+    return panel;
+}
+
+void bringPanelForward(QWidget* panel) {
+    // A panel still open on another desktop comes to the user's, where it
+    // was; a minimised one comes back.
+    if (panel->isVisible()) moveToCurrentDesktop(*panel);
+    if (panel->windowState() & Qt::WindowMinimized) {
+        panel->setWindowState(panel->windowState() & ~Qt::WindowMinimized);
+    }
+    panel->show();
+    panel->raise();
+    QPointer<QWidget> weak(panel);
+    QTimer::singleShot(0, panel, [weak] {
+        if (!weak) return;
+        weak->activateWindow();
+        weak->raise();
+    });
+}
+
+}  // namespace wraithly

@@ -1,0 +1,100 @@
+#include "App/Shell/WraithlyApplication.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <QVariantMap>
+
+#include "App/Shell/ApplicationQuit.hpp"
+#include "App/Shell/DisplayCheck.hpp"
+#include "App/Style/ApplicationIcon.hpp"
+#include "App/Shell/LiveApplicationClient.hpp"
+#include "App/Shell/SingleInstanceLock.hpp"
+#include "App/Shell/TerminationSignals.hpp"
+#include "App/Shell/WraithlyAppDelegate.hpp"
+#include "Beaconry/MainBundle.hpp"
+#include "Clients/Live/LiveDependencies.hpp"
+#include "Clients/Live/QSettingsStore.hpp"
+#include "Clients/Live/QtScheduler.hpp"
+#include "Features/WraithlySettings.hpp"
+#include "Runtime/PlatformFailures.hpp"
+
+namespace wraithly {
+
+namespace {
+
+QVariantMap infoDictionary(const AppConfiguration& configuration) {
+    return QVariantMap{
+        {QStringLiteral("CFBundleDisplayName"), QStringLiteral("Wraithly")},
+        {QStringLiteral("CFBundleIdentifier"), QString::fromStdString(configuration.bundleIdentifier)},
+        {QStringLiteral("CFBundleShortVersionString"), QString::fromStdString(configuration.marketingVersion)},
+        {QStringLiteral("CFBundleVersion"), QString::fromStdString(configuration.buildVersion)},
+    };
+}
+
+// The live dependencies with the application shell's own clients.
+Dependencies programDependencies(QtScheduler& scheduler, const AppConfiguration& configuration) {
+    Dependencies dependencies = liveDependencies(scheduler);
+    dependencies.applicationClient = liveApplicationClient(scheduler);
+    dependencies.certificateClient = liveCertificateClient(scheduler);
+    dependencies.beaconryClient = liveBeaconryClient(scheduler, configuration.telemetry);
+    return dependencies;
+}
+
+}  // namespace
+
+int runWraithly(int& argc, char** argv, const AppConfiguration& configuration) {
+    // A report to a stderr whose reader has gone is dropped, not fatal.
+    TerminationSignals::ignoreBrokenPipes();
+    // Signals that arrive from here on wait in the pipe until the loop runs.
+    TerminationSignals::install();
+    // Qt aborts when it cannot open the display: say why in one line instead.
+    if (const auto failure = displayOpenFailure(std::getenv("DISPLAY"))) {
+        reportPlatformFailure(failure->what, failure->detail);
+        return 1;
+    }
+    const SingleInstanceLock lock;
+    if (lock.outcome() == SingleInstanceLock::Outcome::heldByAnother) {
+        std::fputs("Wraithly is already running.\n", stderr);
+        return 0;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Wraithly"));
+    QApplication::setApplicationVersion(QString::fromStdString(configuration.marketingVersion));
+    // The installed desktop entry is named after the bundle identifier.
+    QGuiApplication::setDesktopFileName(QString::fromStdString(configuration.bundleIdentifier));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(applicationWindowIcon());
+    beaconry::MainBundle::setInfoDictionary(infoDictionary(configuration));
+    WraithlySettings::setStandardStore(std::make_shared<QSettingsStore>());
+
+    QtScheduler scheduler;
+    WraithlyAppDelegate delegate(programDependencies(scheduler, configuration), scheduler);
+
+    const TerminationSignals signalsToQuit([](int) { quitApplication(); });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+    QTimer::singleShot(0, &application, [&delegate] { delegate.applicationDidFinishLaunching(); });
+
+    const int status = QApplication::exec();
+    // Quitting cancelled the game's long-running effects; the live clients'
+    // own tasks (the cursor polls) are cancelled here. A cancelled task ends
+    // at its next resumption, which the scheduler posts. Let those, and any
+    // short effect still running, end now (for half a second at most), so
+    // that no task is left suspended when the objects it waits on go away.
+    TaskGroup& backgroundTasks = scheduler.backgroundTasks();
+    QDeadlineTimer deadline(std::chrono::milliseconds(500));
+    while (!deadline.hasExpired()) {
+        backgroundTasks.cancelAll();  // also any that a last effect started
+        if (delegate.store().runningEffectCount() == 0 && backgroundTasks.runningCount() == 0) break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return status;
+}
+
+}  // namespace wraithly

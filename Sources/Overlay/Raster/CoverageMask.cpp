@@ -1,0 +1,452 @@
+#include "Overlay/Raster/CoverageMask.hpp"
+
+#include <emmintrin.h>
+#include <algorithm>
+#include <cmath>
+
+namespace wraithly {
+
+namespace {
+
+// std::floor and std::ceil for values well inside int's range, without the
+// library calls that x86-64's baseline instruction set needs for them.
+inline int floorToInt(double v) {
+    const int i = static_cast<int>(v);
+    return i > v ? i - 1 : i;
+}
+inline int ceilToInt(double v) {
+    const int i = static_cast<int>(v);
+    return i < v ? i + 1 : i;
+}
+
+}  // namespace
+
+void CoverageMask::reset(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_ && !coverage_.empty()) {
+        // Same size: only the pixels that were drawn need clearing (the
+        // accumulation is cleared as it is resolved).
+        for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+            std::fill(coverage_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + bounds_.x0,
+                      coverage_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + bounds_.x1, 0.0f);
+        }
+    } else {
+        width_ = width;
+        height_ = height;
+        const auto size = static_cast<std::size_t>(width_) * height_;
+        // Two spare cells: an edge at the right border writes one pixel past it.
+        accumulation_.assign(size + 2, 0.0f);
+        coverage_.assign(size, 0.0f);
+    }
+    bounds_ = {};
+    minX_ = minY_ = 1e300;
+    maxX_ = maxY_ = -1e300;
+}
+
+void CoverageMask::addPolygon(std::span<const shieldAura::Point> points) {
+    if (points.size() < 3 || width_ < 2 || height_ < 1) return;
+    auto clampPoint = [this](shieldAura::Point p) {
+        // Points outside the image are pulled onto its edge; coordinates that
+        // are not numbers become 0.
+        auto fix = [](double v, double hi) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, hi); };
+        return shieldAura::Point{fix(p.x, width_ - 1.0), fix(p.y, static_cast<double>(height_))};
+    };
+    shieldAura::Point previous = clampPoint(points.back());
+    for (const auto& raw : points) {
+        const auto p = clampPoint(raw);
+        addLine(previous, p);
+        minX_ = std::min(minX_, p.x);
+        maxX_ = std::max(maxX_, p.x);
+        minY_ = std::min(minY_, p.y);
+        maxY_ = std::max(maxY_, p.y);
+        previous = p;
+    }
+}
+
+// The accumulation step of an exact-area scanline rasteriser: for each pixel
+// row the edge crosses, the signed height it spans is spread over the pixels
+// under it by the area to their right.
+[[gnu::always_inline]] inline void CoverageMask::addLine(shieldAura::Point a, shieldAura::Point b) {
+    if (a.y == b.y) return;
+    float direction = 1;
+    if (a.y > b.y) {
+        std::swap(a, b);
+        direction = -1;
+    }
+    const double dxdy = (b.x - a.x) / (b.y - a.y);
+    double x = a.x;
+    const int yStart = static_cast<int>(a.y);
+    const int yEnd = std::min(height_, ceilToInt(b.y));
+    float* cells = accumulation_.data();
+    for (int y = yStart; y < yEnd; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * width_;
+        const double dy = std::min(y + 1.0, b.y) - std::max(static_cast<double>(y), a.y);
+        const double xNext = x + dxdy * dy;
+        const float d = static_cast<float>(dy) * direction;
+        const double left = std::min(x, xNext);
+        const double right = std::max(x, xNext);
+        const int leftIndex = floorToInt(left);
+        const double leftFloor = leftIndex;
+        const int rightIndex = ceilToInt(right);
+        const double rightCeil = rightIndex;
+        if (rightIndex <= leftIndex + 1) {
+            const float middle = static_cast<float>(0.5 * (x + xNext) - leftFloor);
+            cells[row + leftIndex] += d - d * middle;
+            cells[row + leftIndex + 1] += d * middle;
+        } else {
+            const double s = 1 / (right - left);
+            const double leftFraction = left - leftFloor;
+            const double a0 = 0.5 * s * (1 - leftFraction) * (1 - leftFraction);
+            const double rightFraction = right - rightCeil + 1;
+            const double am = 0.5 * s * rightFraction * rightFraction;
+            cells[row + leftIndex] += static_cast<float>(d * a0);
+            if (rightIndex == leftIndex + 2) {
+                cells[row + leftIndex + 1] += static_cast<float>(d * (1 - a0 - am));
+            } else {
+                const double a1 = s * (1.5 - leftFraction);
+                cells[row + leftIndex + 1] += static_cast<float>(d * (a1 - a0));
+                for (int xi = leftIndex + 2; xi < rightIndex - 1; ++xi) cells[row + xi] += static_cast<float>(d * s);
+                const double a2 = a1 + (rightIndex - leftIndex - 3) * s;
+                cells[row + rightIndex - 1] += static_cast<float>(d * (1 - a2 - am));
+            }
+            cells[row + rightIndex] += static_cast<float>(d * am);
+        }
+        x = xNext;
+    }
+}
+
+void CoverageMask::resolve() {
+    if (minX_ > maxX_) {
+        bounds_ = {};
+        return;
+    }
+    bounds_ = {std::max(0, static_cast<int>(std::floor(minX_))), std::max(0, static_cast<int>(std::floor(minY_))),
+               std::min(width_, static_cast<int>(std::ceil(maxX_)) + 2),
+               std::min(height_, static_cast<int>(std::ceil(maxY_)) + 1)};
+    // Rounding leaves crumbs of about 1e-7 where edges have cancelled out;
+    // they would make the whole inside of a ring look covered.
+    constexpr float crumb = 1.0f / 1024;
+    const __m128 one = _mm_set1_ps(1.0f), crumbs = _mm_set1_ps(crumb), zero = _mm_setzero_ps(),
+                 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * width_;
+        float* __restrict cells = accumulation_.data() + row;
+        float* __restrict out = coverage_.data() + row;
+        // The running sum four cells at a time: each group's prefix sums,
+        // plus the sum of all cells before it.
+        __m128 before = zero;
+        int x = bounds_.x0;
+        for (; x + 4 <= bounds_.x1; x += 4) {
+            __m128 sums = _mm_loadu_ps(cells + x);
+            _mm_storeu_ps(cells + x, zero);
+            sums = _mm_add_ps(sums, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(sums), 4)));
+            sums = _mm_add_ps(sums, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(sums), 8)));
+            sums = _mm_add_ps(sums, before);
+            before = _mm_shuffle_ps(sums, sums, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128 coverage = _mm_min_ps(one, _mm_and_ps(sums, magnitude));
+            _mm_storeu_ps(out + x, _mm_and_ps(coverage, _mm_cmpge_ps(coverage, crumbs)));
+        }
+        float sum = _mm_cvtss_f32(before);
+        for (; x < bounds_.x1; ++x) {
+            sum += cells[x];
+            cells[x] = 0;
+            const float coverage = std::min(1.0f, std::fabs(sum));
+            out[x] = coverage < crumb ? 0.0f : coverage;
+        }
+    }
+}
+
+void CoverageMask::include(PixelBox box) {
+    if (box.empty()) return;
+    if (bounds_.empty()) {
+        bounds_ = box;
+        return;
+    }
+    bounds_ = {std::min(bounds_.x0, box.x0), std::min(bounds_.y0, box.y0), std::max(bounds_.x1, box.x1),
+               std::max(bounds_.y1, box.y1)};
+}
+
+void CoverageMask::copyCoverage(const CoverageMask& other) {
+    reset(other.width_, other.height_);
+    bounds_ = other.bounds_;
+    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+        const auto row = static_cast<std::ptrdiff_t>(y) * width_;
+        std::copy(other.coverage_.begin() + row + bounds_.x0, other.coverage_.begin() + row + bounds_.x1,
+                  coverage_.begin() + row + bounds_.x0);
+    }
+}
+
+void CoverageMask::halveFrom(const CoverageMask& full) {
+    reset((full.width_ + 1) / 2, (full.height_ + 1) / 2);
+    const PixelBox from = full.bounds_;
+    if (from.empty()) return;
+    bounds_ = {from.x0 / 2, from.y0 / 2, (from.x1 + 1) / 2, (from.y1 + 1) / 2};
+    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+        const float* upper = full.coverage_.data() + static_cast<std::size_t>(2 * y) * full.width_;
+        const float* lower = 2 * y + 1 < full.height_ ? upper + full.width_ : nullptr;
+        float* out = coverage_.data() + static_cast<std::size_t>(y) * width_;
+        for (int x = bounds_.x0; x < bounds_.x1; ++x) {
+            const int left = 2 * x, right = std::min(2 * x + 1, full.width_ - 1);
+            float sum = upper[left] + (right > left ? upper[right] : 0.0f);
+            if (lower) sum += lower[left] + (right > left ? lower[right] : 0.0f);
+            out[x] = sum * 0.25f;
+        }
+    }
+}
+
+void CoverageMask::scale(float factor) {
+    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+        float* row = coverage_.data() + static_cast<std::size_t>(y) * width_;
+        for (int x = bounds_.x0; x < bounds_.x1; ++x) row[x] *= factor;
+    }
+}
+
+void CoverageMask::blur(double sigma) {
+    if (bounds_.empty()) return;
+    bounds_ = blurPlane(coverage_.data(), width_, height_, bounds_, sigma, scratch_, half_);
+}
+
+void CoverageMask::blurAtOwnResolution(double sigma) {
+    if (bounds_.empty()) return;
+    bounds_ = boxBlur(coverage_.data(), width_, height_, bounds_, boxSizesForGauss(sigma), scratch_);
+}
+
+BoxSizes boxSizesForGauss(double sigma) {
+    BoxSizes sizes;
+    if (!(sigma > 0.3)) return sizes;
+    // Widths wl and wl + 2 around the ideal width, m of them the smaller, so
+    // that the three passes together have the Gaussian's variance.
+    const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int lower = static_cast<int>(std::floor(ideal));
+    if (lower % 2 == 0) --lower;
+    const int upper = lower + 2;
+    const double m = (12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4);
+    const int smaller = static_cast<int>(std::lround(m));
+    for (int i = 0; i < 3; ++i) sizes.radius[i] = ((i < smaller ? lower : upper) - 1) / 2;
+    return sizes;
+}
+
+namespace {
+
+// The three vertical box passes over a w × h block whose rows lie `stride`
+// floats apart, between the block and a w × h work area, with running sums
+// of whole rows so that the inner loops run along rows.
+void verticalPasses(float* block, int stride, int w, int h, const BoxSizes& sizes, float* work, float* columnSums) {
+    auto row = [&](bool inBlock, int y) -> float* {
+        return inBlock ? block + static_cast<std::size_t>(y) * stride : work + static_cast<std::size_t>(y) * w;
+    };
+    bool inBlock = true;
+    for (int pass = 0; pass < 3; ++pass) {
+        const int r = sizes.radius[pass];
+        if (r == 0) continue;
+        const float inverse = 1.0f / static_cast<float>(2 * r + 1);
+        std::fill(columnSums, columnSums + w, 0.0f);
+        for (int k = 0; k < std::min(r, h); ++k) {
+            const float* in = row(inBlock, k);
+            for (int x = 0; x < w; ++x) columnSums[x] += in[x];
+        }
+        // Each row: the row r below joins the running sums, the output is
+        // their mean, and the row r above leaves them.
+        for (int y = 0; y < h; ++y) {
+            const float* __restrict joining = y + r < h ? row(inBlock, y + r) : nullptr;
+            const float* __restrict leaving = y - r >= 0 ? row(inBlock, y - r) : nullptr;
+            float* __restrict out = row(!inBlock, y);
+            float* __restrict sums = columnSums;
+            if (joining && leaving) {
+                for (int x = 0; x < w; ++x) {
+                    const float sum = sums[x] + joining[x];
+                    out[x] = sum * inverse;
+                    sums[x] = sum - leaving[x];
+                }
+            } else if (joining) {
+                for (int x = 0; x < w; ++x) {
+                    const float sum = sums[x] + joining[x];
+                    out[x] = sum * inverse;
+                    sums[x] = sum;
+                }
+            } else if (leaving) {
+                for (int x = 0; x < w; ++x) {
+                    out[x] = sums[x] * inverse;
+                    sums[x] -= leaving[x];
+                }
+            } else {
+                for (int x = 0; x < w; ++x) out[x] = sums[x] * inverse;
+            }
+        }
+        inBlock = !inBlock;
+    }
+    if (!inBlock) {
+        for (int y = 0; y < h; ++y) std::copy(row(false, y), row(false, y) + w, row(true, y));
+    }
+}
+
+// Copies a w × h block (rows `fromStride` apart) into its transpose (rows
+// `toStride` apart), in tiles that stay in the cache.
+void transpose(const float* from, int fromStride, float* to, int toStride, int w, int h) {
+    constexpr int tile = 16;
+    auto at = [](auto* plane, int stride, int x, int y) { return plane + static_cast<std::size_t>(y) * stride + x; };
+    for (int y0 = 0; y0 < h; y0 += tile) {
+        for (int x0 = 0; x0 < w; x0 += tile) {
+            const int y1 = std::min(h, y0 + tile), x1 = std::min(w, x0 + tile);
+            // Groups of 4 × 4 through registers, the ragged edges one by one.
+            const int y4 = y0 + (y1 - y0) / 4 * 4, x4 = x0 + (x1 - x0) / 4 * 4;
+            for (int y = y0; y < y4; y += 4) {
+                for (int x = x0; x < x4; x += 4) {
+                    __m128 r0 = _mm_loadu_ps(at(from, fromStride, x, y));
+                    __m128 r1 = _mm_loadu_ps(at(from, fromStride, x, y + 1));
+                    __m128 r2 = _mm_loadu_ps(at(from, fromStride, x, y + 2));
+                    __m128 r3 = _mm_loadu_ps(at(from, fromStride, x, y + 3));
+                    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+                    _mm_storeu_ps(at(to, toStride, y, x), r0);
+                    _mm_storeu_ps(at(to, toStride, y, x + 1), r1);
+                    _mm_storeu_ps(at(to, toStride, y, x + 2), r2);
+                    _mm_storeu_ps(at(to, toStride, y, x + 3), r3);
+                }
+                for (int x = x4; x < x1; ++x) {
+                    for (int k = 0; k < 4; ++k) *at(to, toStride, y + k, x) = *at(from, fromStride, x, y + k);
+                }
+            }
+            for (int y = y4; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) *at(to, toStride, y, x) = *at(from, fromStride, x, y);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+PixelBox boxBlur(float* plane, int width, int height, PixelBox box, const BoxSizes& sizes,
+                 std::vector<float>& scratch) {
+    const int reach = sizes.reach();
+    if (reach == 0 || box.empty()) return box;
+    const PixelBox grown{std::max(0, box.x0 - reach), std::max(0, box.y0 - reach), std::min(width, box.x1 + reach),
+                         std::min(height, box.y1 + reach)};
+    const int w = grown.x1 - grown.x0;
+    const int h = grown.y1 - grown.y0;
+    const std::size_t area = static_cast<std::size_t>(w) * h;
+    // Work areas: the transposed block, a second block for the passes, and
+    // the running column sums.
+    scratch.resize(2 * area + static_cast<std::size_t>(std::max(w, h)));
+    float* transposed = scratch.data();
+    float* work = scratch.data() + area;
+    float* columnSums = scratch.data() + 2 * area;
+    float* block = plane + static_cast<std::size_t>(grown.y0) * width + grown.x0;
+
+    // Horizontal passes: vertical ones over the transposed block.
+    transpose(block, width, transposed, h, w, h);
+    verticalPasses(transposed, h, h, w, sizes, work, columnSums);
+    transpose(transposed, h, block, width, h, w);
+    verticalPasses(block, width, w, h, sizes, work, columnSums);
+    return grown;
+}
+
+PixelBox blurPlane(float* plane, int width, int height, PixelBox box, double sigma, std::vector<float>& scratch,
+                   std::vector<float>& half) {
+    if (box.empty()) return box;
+    if (!(sigma >= 2)) return boxBlur(plane, width, height, box, boxSizesForGauss(sigma), scratch);
+
+    const BoxSizes sizes = boxSizesForGauss(sigma / 2);
+    // The half-resolution picture covers the box grown by the blur's reach,
+    // aligned to even pixels.
+    const int reach = 2 * sizes.reach() + 2;
+    const int x0 = std::max(0, box.x0 - reach) & ~1;
+    const int y0 = std::max(0, box.y0 - reach) & ~1;
+    const int x1 = std::min(width, box.x1 + reach);
+    const int y1 = std::min(height, box.y1 + reach);
+    const int hw = (x1 - x0 + 1) / 2;
+    const int hh = (y1 - y0 + 1) / 2;
+    half.assign(static_cast<std::size_t>(hw) * hh, 0.0f);
+    // Outside `box` the plane is zero, so whole pairs from x0 can be summed.
+    const int pairs = (box.x1 - x0) / 2;
+    for (int y = box.y0; y < box.y1; ++y) {
+        const float* row = plane + static_cast<std::size_t>(y) * width + x0;
+        float* out = half.data() + static_cast<std::size_t>((y - y0) / 2) * hw;
+        for (int i = 0; i < pairs; ++i) out[i] += (row[2 * i] + row[2 * i + 1]) * 0.25f;
+        if (x0 + 2 * pairs < box.x1) out[pairs] += row[2 * pairs] * 0.25f;
+    }
+    const PixelBox halfBox{(box.x0 - x0) / 2, (box.y0 - y0) / 2, (box.x1 - x0 + 1) / 2, (box.y1 - y0 + 1) / 2};
+    boxBlur(half.data(), hw, hh, halfBox, sizes, scratch);
+
+    // Back to full resolution: each pixel is the bilinear mix of the four
+    // nearest half-resolution pixels. Full pixel x (from x0) lies at half
+    // position x / 2 − 0.25: an even pixel mixes its own half pixel with the
+    // one before (weights 3/4, 1/4), an odd one with the one after.
+    const int fullWidth = x1 - x0;
+    thread_local std::vector<float> wide;
+    wide.resize(static_cast<std::size_t>(fullWidth) * hh);
+    for (int iy = 0; iy < hh; ++iy) {
+        const float* halfRow = half.data() + static_cast<std::size_t>(iy) * hw;
+        float* fullRow = wide.data() + static_cast<std::size_t>(iy) * fullWidth;
+        for (int i = 0; i < fullWidth; ++i) {
+            const int ix = i / 2;
+            const int neighbour = (i % 2 == 0) ? std::max(ix - 1, 0) : std::min(ix + 1, hw - 1);
+            fullRow[i] = 0.75f * halfRow[ix] + 0.25f * halfRow[neighbour];
+        }
+    }
+    for (int y = y0; y < y1; ++y) {
+        const int j = y - y0;
+        const int iy = j / 2;
+        const int neighbour = (j % 2 == 0) ? std::max(iy - 1, 0) : std::min(iy + 1, hh - 1);
+        const float* upper = wide.data() + static_cast<std::size_t>(iy) * fullWidth;
+        const float* lower = wide.data() + static_cast<std::size_t>(neighbour) * fullWidth;
+        float* out = plane + static_cast<std::size_t>(y) * width + x0;
+        for (int i = 0; i < fullWidth; ++i) out[i] = 0.75f * upper[i] + 0.25f * lower[i];
+    }
+    return {x0, y0, x1, y1};
+}
+
+double halfResolutionSigma(double fullSigma) {
+    if (fullSigma >= 2) return fullSigma / 2;
+    return std::sqrt(std::max(fullSigma * fullSigma - 1, 0.0)) / 2;
+}
+
+PixelBox upscalePlane(const float* half, int halfWidth, int halfHeight, PixelBox halfBox, float* full, int width,
+                      int height, std::vector<float>& scratch) {
+    if (halfBox.empty()) return {};
+    const PixelBox box{std::max(0, 2 * halfBox.x0 - 1), std::max(0, 2 * halfBox.y0 - 1),
+                       std::min(width, 2 * halfBox.x1 + 1), std::min(height, 2 * halfBox.y1 + 1)};
+    // One row of half pixels mixed vertically, with a transparent pixel on
+    // either side so that the horizontal mix needs no bounds checks.
+    scratch.assign(static_cast<std::size_t>(halfWidth) + 2, 0.0f);
+    float* mixed = scratch.data() + 1;
+    const int i0 = std::max(0, halfBox.x0 - 2), i1 = std::min(halfWidth, halfBox.x1 + 2);
+    for (int y = box.y0; y < box.y1; ++y) {
+        const int iy = y / 2;
+        const int neighbour = (y % 2 == 0) ? std::max(iy - 1, 0) : std::min(iy + 1, halfHeight - 1);
+        const float* __restrict upper = half + static_cast<std::size_t>(iy) * halfWidth;
+        const float* __restrict lower = half + static_cast<std::size_t>(neighbour) * halfWidth;
+        const __m128 near = _mm_set1_ps(0.75f), far = _mm_set1_ps(0.25f);
+        int i = i0;
+        for (; i + 4 <= i1; i += 4) {
+            _mm_storeu_ps(mixed + i, _mm_add_ps(_mm_mul_ps(near, _mm_loadu_ps(upper + i)),
+                                                _mm_mul_ps(far, _mm_loadu_ps(lower + i))));
+        }
+        for (; i < i1; ++i) mixed[i] = 0.75f * upper[i] + 0.25f * lower[i];
+        float* __restrict out = full + static_cast<std::size_t>(y) * width;
+        int x = box.x0;
+        if (x % 2 == 1) {
+            out[x] = 0.75f * mixed[x / 2] + 0.25f * mixed[x / 2 + 1];
+            ++x;
+        }
+        // Eight full pixels from four half ones at a time: the even ones mix
+        // each half pixel with the one before, the odd ones with the one after.
+        for (; x + 8 <= box.x1; x += 8) {
+            const float* m = mixed + x / 2;
+            const __m128 own = _mm_mul_ps(near, _mm_loadu_ps(m));
+            const __m128 even = _mm_add_ps(own, _mm_mul_ps(far, _mm_loadu_ps(m - 1)));
+            const __m128 odd = _mm_add_ps(own, _mm_mul_ps(far, _mm_loadu_ps(m + 1)));
+            _mm_storeu_ps(out + x, _mm_unpacklo_ps(even, odd));
+            _mm_storeu_ps(out + x + 4, _mm_unpackhi_ps(even, odd));
+        }
+        for (; x + 1 < box.x1; x += 2) {
+            const int i = x / 2;
+            out[x] = 0.75f * mixed[i] + 0.25f * mixed[i - 1];
+            out[x + 1] = 0.75f * mixed[i] + 0.25f * mixed[i + 1];
+        }
+        if (x < box.x1) out[x] = 0.75f * mixed[x / 2] + 0.25f * mixed[x / 2 - 1];
+    }
+    return box;
+}
+
+}  // namespace wraithly

@@ -1,0 +1,97 @@
+#include "Overlay/Scene/GlyphCache.hpp"
+
+#include <QFont>
+#include <QPainter>
+#include <QString>
+
+#include <cmath>
+#include <cstdint>
+
+#include "Overlay/Scene/GlyphPlacement.hpp"
+#include "Overlay/Shaped/PixelRuns.hpp"
+
+namespace wraithly {
+
+GlyphCache::GlyphCache(double scale)
+    : scale_(std::isfinite(scale) && scale > 0 ? scale : 1), box_(glyphBoxPixels(scale_)) {}
+
+const Glyph& GlyphCache::glyph(const std::string& emoji, double saturation) {
+    const bool grey = !(saturation >= 0.5);
+    const auto key = std::make_pair(emoji, grey);
+    if (const auto found = indices_.find(key); found != indices_.end()) return glyphs_[found->second];
+
+    // The colour glyph first, so that the grey one is made from it.
+    QImage image;
+    PixelRect content;
+    if (grey) {
+        const Glyph& colour = glyph(emoji, 1);
+        image = greyCopy(colour.image);
+        content = colour.content;
+    } else {
+        image = render(emoji, content);
+    }
+    const std::size_t index = glyphs_.size();
+    glyphs_.push_back(Glyph{index, std::move(image), content});
+    indices_.emplace(key, index);
+    return glyphs_.back();
+}
+
+QImage GlyphCache::render(const std::string& emoji, PixelRect& content) const {
+    // Drawn on a larger scratch image, then the drawn pixels are centred in
+    // the box: emoji must not be measured with font metrics, which report
+    // nonsense for them.
+    const int scratchSide = box_ * 2;
+    QImage scratch(scratchSide, scratchSide, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    {
+        QPainter painter(&scratch);
+        QFont font(QStringLiteral("Noto Color Emoji"));
+        font.setPixelSize(static_cast<int>(std::lround(glyphPixelSizePoints * scale_)));
+        painter.setFont(font);
+        painter.drawText(QRect(0, 0, scratchSide, scratchSide), Qt::AlignCenter, QString::fromStdString(emoji));
+    }
+
+    int left = scratchSide, top = scratchSide, right = -1, bottom = -1;
+    for (int y = 0; y < scratchSide; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(scratch.constScanLine(y));
+        for (int x = 0; x < scratchSide; ++x) {
+            if (row[x] >> 24) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+
+    QImage image(box_, box_, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    content = PixelRect{};
+    if (right >= 0) {
+        // A glyph larger than the box keeps its middle.
+        const int width = std::min(right - left + 1, box_);
+        const int height = std::min(bottom - top + 1, box_);
+        left += (right - left + 1 - width) / 2;
+        top += (bottom - top + 1 - height) / 2;
+        content = PixelRect{(box_ - width) / 2, (box_ - height) / 2, width, height};
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint((box_ - width) / 2, (box_ - height) / 2), scratch, QRect(left, top, width, height));
+    }
+    return image;
+}
+
+QImage greyCopy(const QImage& source) {
+    return mapPremultipliedPixels(source, [](std::uint32_t p) {
+        const std::uint32_t a = p >> 24;
+        const double r = (p >> 16) & 0xff;
+        const double g = (p >> 8) & 0xff;
+        const double b = p & 0xff;
+        // Premultiplied channels stay premultiplied: luma is linear in them.
+        const auto luma = static_cast<std::uint32_t>(std::lround(0.299 * r + 0.587 * g + 0.114 * b));
+        const std::uint32_t v = std::min(luma, a);
+        return (a << 24) | (v << 16) | (v << 8) | v;
+    });
+}
+
+}  // namespace wraithly

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+
+#include "Model/Geometry.hpp"
+#include "Overlay/Scene/PixelRect.hpp"
+
+namespace wraithly {
+
+// Where a square image drawn unscaled around a centre lands on a panel.
+struct ImagePlacement {
+    // The image's top-left corner, in panel device pixels.
+    int x = 0;
+    int y = 0;
+    // The pixels of the panel it covers.
+    PixelRect bounds;
+
+    bool operator==(const ImagePlacement&) const = default;
+};
+
+// The placement of an image of `side` device pixels whose middle (side / 2,
+// side / 2) goes to `centre` (points, with σ device pixels per point), its
+// corner rounded to the nearest whole pixel. None when the image is empty,
+// lies outside the panel, or the centre is not finite; far-away centres are
+// clipped before any conversion to integers.
+std::optional<ImagePlacement> placeCentredImage(Point centre, double scale, int side, int panelWidth, int panelHeight);
+
+}  // namespace wraithly

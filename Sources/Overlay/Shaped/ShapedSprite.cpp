@@ -1,0 +1,186 @@
+#include "Overlay/Shaped/ShapedSprite.hpp"
+
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "Overlay/Shaped/PixelRuns.hpp"
+
+namespace wraithly {
+
+long nearestBandRow(long row) {
+    return std::lround(static_cast<double>(row) / spriteShapeBandRows) * spriteShapeBandRows;
+}
+
+std::optional<SpriteFrame> spriteFrame(const ProjectedPest& pest, std::size_t glyph, double scale, int box,
+                                       int panelTop) {
+    if (!(pest.opacity > 0) || !std::isfinite(pest.opacity)) return std::nullopt;
+    if (!std::isfinite(pest.scale) || pest.scale == 0) return std::nullopt;
+    if (!std::isfinite(pest.position.x) || !std::isfinite(pest.position.y)) return std::nullopt;
+    const double cx = pest.position.x * scale;
+    const double cy = pest.position.y * scale;
+    // Far outside any panel: nothing to show (and no integer overflow).
+    if (std::abs(cx) > 1e6 || std::abs(cy) > 1e6) return std::nullopt;
+
+    SpriteLook look;
+    look.glyph = glyph;
+    look.scaleSteps = static_cast<int>(std::lround(std::clamp(std::abs(pest.scale), 0.01, 4.0) * 100));
+    const double rotation = std::isfinite(pest.rotation) ? std::remainder(pest.rotation, 360.0) : 0;
+    look.rotationSteps = static_cast<int>(std::lround(rotation / 3)) % 120;
+    look.opacitySteps = static_cast<int>(std::lround(std::min(pest.opacity, 1.0) * 16));
+    if (look.opacitySteps <= 0) return std::nullopt;
+
+    const double k = look.scaleSteps / 100.0;
+    const double radians = look.rotationSteps * 3 * std::numbers::pi / 180;
+    const double cosine = std::cos(radians);
+    const double sine = std::sin(radians);
+    look.side = static_cast<int>(std::ceil(box * k * (std::abs(cosine) + std::abs(sine)))) + 2;
+    // Whole bands, so that the box's bottom lies on a band's edge too.
+    look.side += (spriteShapeBandRows - look.side % spriteShapeBandRows) % spriteShapeBandRows;
+
+    SpriteFrame frame;
+    frame.x = static_cast<int>(std::lround(cx - look.side / 2.0));
+    const long top = panelTop + std::lround(cy - look.side / 2.0);
+    frame.y = static_cast<int>(nearestBandRow(top) - panelTop);
+    GlyphTransform& t = frame.transform;
+    t.m11 = k * cosine;
+    t.m12 = k * sine;
+    t.m21 = -k * sine;
+    t.m22 = k * cosine;
+    t.dx = look.side / 2.0 - (t.m11 + t.m21) * box / 2.0;
+    t.dy = look.side / 2.0 - (t.m12 + t.m22) * box / 2.0;
+
+    if (pest.occlusionFrame) {
+        const Rect& o = *pest.occlusionFrame;
+        // Clipped near the box before any conversion.
+        const double lo = -1, hi = look.side + 1.0;
+        const double left = std::clamp(o.minX() * scale - frame.x, lo, hi);
+        const double right = std::clamp(o.maxX() * scale - frame.x, lo, hi);
+        const double top = std::clamp(o.minY() * scale - frame.y, lo, hi);
+        const double bottom = std::clamp(o.maxY() * scale - frame.y, lo, hi);
+        if (right > left && bottom > top) {
+            const int x0 = static_cast<int>(std::lround(left));
+            const int y0 = static_cast<int>(std::lround(top));
+            const int x1 = static_cast<int>(std::lround(right));
+            const int y1 = static_cast<int>(std::lround(bottom));
+            if (x1 > x0 && y1 > y0) {
+                if (x0 <= 0 && y0 <= 0 && x1 >= look.side && y1 >= look.side) return std::nullopt;
+                look.hole = PixelRect{x0, y0, x1 - x0, y1 - y0};
+            }
+        }
+    }
+    frame.look = look;
+    return frame;
+}
+
+std::vector<xcb_rectangle_t> bandedShape(const QImage& source, int opacitySteps, const std::optional<PixelRect>& hole) {
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = image.width();
+    const int height = image.height();
+    // Partial opacity keeps whole rows of each band, as many of its four as
+    // the opacity has quarters (at least one), in this order: every band
+    // keeps the same screen rows, so faded sprites add no bands of their own.
+    static_assert(spriteShapeBandRows == 4);
+    static constexpr int rowRank[4] = {0, 2, 1, 3};
+    const int keptRows = std::clamp((opacitySteps + 2) / 4, 1, 4);
+
+    std::vector<char> band(static_cast<std::size_t>(width));
+    bool rowKept = false;
+    return rowRunRectangles(width, height, [&](int x, int y) {
+        if (x == 0) {
+            rowKept = rowRank[y % spriteShapeBandRows] < keptRows;
+            if (y % spriteShapeBandRows == 0) {
+                // The columns covered in any row of this band, small gaps closed.
+                std::fill(band.begin(), band.end(), 0);
+                for (int r = y; r < std::min(height, y + spriteShapeBandRows); ++r) {
+                    const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(r));
+                    for (int c = 0; c < width; ++c) band[static_cast<std::size_t>(c)] |= (row[c] >> 24) >= 128;
+                }
+                int lastCovered = -1;
+                for (int c = 0; c < width; ++c) {
+                    if (!band[static_cast<std::size_t>(c)]) continue;
+                    if (lastCovered >= 0 && c - lastCovered - 1 <= spriteShapeGapPixels) {
+                        std::fill(band.begin() + lastCovered + 1, band.begin() + c, 1);
+                    }
+                    lastCovered = c;
+                }
+            }
+        }
+        if (!rowKept || !band[static_cast<std::size_t>(x)]) return false;
+        return !(hole && x >= hole->x && x < hole->x + hole->width && y >= hole->y && y < hole->y + hole->height);
+    });
+}
+
+std::vector<xcb_rectangle_t> spriteShape(const QImage& opaque, const SpriteFrame& frame) {
+    const int side = frame.look.side;
+    QImage mask(side, side, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        const GlyphTransform& t = frame.transform;
+        painter.setTransform(QTransform(t.m11, t.m12, t.m21, t.m22, t.dx, t.dy));
+        painter.drawImage(QPointF(0, 0), opaque);
+    }
+    return bandedShape(mask, frame.look.opacitySteps, frame.look.hole);
+}
+
+QImage spreadColours(const QImage& glyph, int rings) {
+    const QImage source = glyph.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = source.width();
+    const int height = source.height();
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    std::vector<std::pair<int, int>> empty;
+    for (int y = 0; y < height; ++y) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y));
+        auto* to = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = from[x];
+            const std::uint32_t a = p >> 24;
+            if (a < 128) {
+                empty.emplace_back(x, y);
+                continue;
+            }
+            auto channel = [a](std::uint32_t v) { return std::min<std::uint32_t>(255, (v * 255 + a / 2) / a); };
+            to[x] =
+                0xff000000u | (channel((p >> 16) & 0xff) << 16) | (channel((p >> 8) & 0xff) << 8) | channel(p & 0xff);
+        }
+    }
+    if (empty.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return image;
+    // Ring by ring: the pixels of one ring read only the rings before it.
+    std::vector<std::pair<std::pair<int, int>, std::uint32_t>> ring;
+    for (int done = 0; !empty.empty() && done < rings; ++done) {
+        ring.clear();
+        std::vector<std::pair<int, int>> still;
+        for (const auto& [x, y] : empty) {
+            std::uint32_t r = 0, g = 0, b = 0, n = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                    const std::uint32_t q = reinterpret_cast<const std::uint32_t*>(image.constScanLine(ny))[nx];
+                    if (!(q >> 24)) continue;
+                    r += (q >> 16) & 0xff;
+                    g += (q >> 8) & 0xff;
+                    b += q & 0xff;
+                    ++n;
+                }
+            }
+            if (n == 0) {
+                still.emplace_back(x, y);
+                continue;
+            }
+            ring.push_back({{x, y}, 0xff000000u | ((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | (b + n / 2) / n});
+        }
+        for (const auto& [at, colour] : ring) {
+            reinterpret_cast<std::uint32_t*>(image.scanLine(at.second))[at.first] = colour;
+        }
+        empty = std::move(still);
+    }
+    return image;
+}
+
+}  // namespace wraithly
