@@ -1,9 +1,7 @@
 #include "Overlay/OverlayController.hpp"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QObject>
-#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "Overlay/Projection/DisplayOverlay.hpp"
 #include "Overlay/XRender/XRenderContext.hpp"
 #include "Platform/CurrentDisplayLayout.hpp"
+#include "Platform/ScreenChanges.hpp"
 #include "Platform/X11EventNotifier.hpp"
 
 namespace wraithly {
@@ -208,27 +207,12 @@ void OverlayController::restack() {
 }
 
 void OverlayController::watchScreens() {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app || screenWatch_) return;
-    // The display layout cache forgets its layout on the same notifications;
-    // it is asked first, so that it connects first and has forgotten before
-    // the panels are rebuilt.
-    if (connection_.isOpen()) currentDisplayLayout(connection_);
-    screenWatch_ = std::make_unique<QObject>();
-    QObject* watch = screenWatch_.get();
-    auto rebuild = [this] { screenParametersDidChange(); };
-    auto watchGeometry = [watch, rebuild](QScreen* screen) {
-        QObject::connect(screen, &QScreen::geometryChanged, watch, rebuild);
-    };
-    QObject::connect(app, &QGuiApplication::screenAdded, watch, [watchGeometry, rebuild](QScreen* screen) {
-        watchGeometry(screen);
-        rebuild();
-    });
-    QObject::connect(app, &QGuiApplication::screenRemoved, watch, rebuild);
-    QObject::connect(app, &QGuiApplication::primaryScreenChanged, watch, rebuild);
-    for (QScreen* screen : QGuiApplication::screens()) watchGeometry(screen);
+    if (screenChanges_) return;
+    // The display layout is forgotten before subscribers hear of a change:
+    // the panels are rebuilt for the new displays.
+    screenChanges_ = std::make_unique<ScreenChangeSubscription>([this] { screenParametersDidChange(); });
 }
 
-void OverlayController::unwatchScreens() { screenWatch_.reset(); }
+void OverlayController::unwatchScreens() { screenChanges_.reset(); }
 
 }  // namespace wraithly

@@ -19,6 +19,7 @@ namespace wraithly {
 
 class CompositorWatch;
 class GlyphCache;
+class ScreenChangeSubscription;
 class X11EventNotifier;
 class XRenderContext;
 
@@ -102,7 +103,7 @@ private:
     std::unique_ptr<X11EventNotifier> notifier_;
     X11Connection::HandlerID handler_ = 0;
     std::unique_ptr<QObject> context_;
-    std::unique_ptr<QObject> screenWatch_;
+    std::unique_ptr<ScreenChangeSubscription> screenChanges_;
 };
 
 }  // namespace wraithly

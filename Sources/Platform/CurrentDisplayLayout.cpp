@@ -9,6 +9,7 @@
 
 #include "Runtime/Scheduler.hpp"
 
+#include "Platform/ScreenChanges.hpp"
 #include "Platform/X11Connection.hpp"
 
 namespace wraithly {
@@ -35,30 +36,18 @@ struct LayoutCache {
     X11Connection* connection = nullptr;
     std::optional<DisplayLayout> layout;
     Duration readAt{0};
-    bool watchingScreens = false;
-
-    void watchScreens() {
-        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-        if (watchingScreens || !app) return;
-        watchingScreens = true;
-        auto forget = [this] { layout.reset(); };
-        auto watch = [forget](QScreen* screen) { QObject::connect(screen, &QScreen::geometryChanged, screen, forget); };
-        QObject::connect(app, &QGuiApplication::screenAdded, app, [forget, watch](QScreen* screen) {
-            watch(screen);
-            forget();
-        });
-        QObject::connect(app, &QGuiApplication::screenRemoved, app, forget);
-        QObject::connect(app, &QGuiApplication::primaryScreenChanged, app, forget);
-        QObject::connect(app, &QObject::destroyed, [this] { watchingScreens = false; });
-        for (QScreen* screen : QGuiApplication::screens()) watch(screen);
-    }
 };
+
+LayoutCache& layoutCache() {
+    static LayoutCache cache;
+    return cache;
+}
 
 }  // namespace
 
 DisplayLayout currentDisplayLayout(X11Connection& connection) {
-    static LayoutCache cache;
-    cache.watchScreens();
+    LayoutCache& cache = layoutCache();
+    listenForScreenChanges();
     const Duration now = readClock(CLOCK_MONOTONIC);
     if (!cache.layout || cache.connection != &connection || now - cache.readAt >= layoutLifetime) {
         cache.layout = readDisplayLayout(connection, screenDeviceScale());
@@ -67,5 +56,7 @@ DisplayLayout currentDisplayLayout(X11Connection& connection) {
     }
     return *cache.layout;
 }
+
+void forgetCurrentDisplayLayout() { layoutCache().layout.reset(); }
 
 }  // namespace wraithly

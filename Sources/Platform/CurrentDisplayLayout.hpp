@@ -16,4 +16,9 @@ double screenDeviceScale();
 // window bounds with. Main thread only.
 DisplayLayout currentDisplayLayout(X11Connection& connection);
 
+// Drops the cached layout: the next currentDisplayLayout() reads the displays
+// again. Screen changes (ScreenChanges.hpp) call it before their subscribers.
+// Main thread only.
+void forgetCurrentDisplayLayout();
+
 }  // namespace wraithly

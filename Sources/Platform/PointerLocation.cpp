@@ -2,8 +2,7 @@
 
 #include <time.h>
 
-#include <algorithm>
-
+#include "Model/DisplayFrames.hpp"
 #include "Platform/X11Connection.hpp"
 
 namespace wraithly {
@@ -24,29 +23,9 @@ std::optional<Point> readPointerLocation(X11Connection& connection, const Displa
 }
 
 Rect displayFrameContaining(Point point, const std::vector<Rect>& frames) {
-    for (const Rect& frame : frames) {
-        if (frame.contains(point)) return frame;
-    }
-    if (frames.empty()) return Rect::zero();
-    if (frames.size() == 1) return frames.front();
-
-    const auto squaredDistance = [point](const Rect& frame) {
-        const double x = std::min(frame.maxX(), std::max(frame.minX(), point.x));
-        const double y = std::min(frame.maxY(), std::max(frame.minY(), point.y));
-        const double dx = point.x - x;
-        const double dy = point.y - y;
-        return dx * dx + dy * dy;
-    };
-    std::size_t best = 0;
-    double bestDistance = squaredDistance(frames.front());
-    for (std::size_t i = 1; i < frames.size(); ++i) {
-        const double distance = squaredDistance(frames[i]);
-        if (distance < bestDistance) {
-            best = i;
-            bestDistance = distance;
-        }
-    }
-    return frames[best];
+    const std::optional<std::size_t> index =
+        displayFrameIndex(point, frames.size(), [&frames](std::size_t i) -> const Rect& { return frames[i]; });
+    return index ? frames[*index] : Rect::zero();
 }
 
 double systemUptime() {

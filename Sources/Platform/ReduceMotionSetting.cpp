@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -13,6 +11,8 @@
 #include <charconv>
 #include <cmath>
 #include <utility>
+
+#include "Platform/FileWatch.hpp"
 
 namespace wraithly {
 
@@ -125,33 +125,19 @@ ReduceMotionSetting::Sources ReduceMotionSetting::defaultSources() {
 }
 
 ReduceMotionSetting::ReduceMotionSetting(Sources sources)
-    : sources_(std::move(sources)), watcher_(std::make_unique<QFileSystemWatcher>()) {
+    : sources_(std::move(sources)), gnomeReads_(std::make_unique<QObject>()) {
     kde_ = readKdeGlobals(sources_.kdeGlobalsPath);
     enabled_ = kde_.value_or(false);
     readGnome();
     kdeStamp_ = stampOf(sources_.kdeGlobalsPath);
     gnomeStamp_ = stampOf(sources_.gnomeDatabasePath);
-    QObject::connect(watcher_.get(), &QFileSystemWatcher::fileChanged, watcher_.get(),
-                     [this](const QString& path) { reread(path); });
-    QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, watcher_.get(), [this] { reread({}); });
-    rewatch();
+    files_ = std::make_unique<FileWatch>(QStringList{sources_.kdeGlobalsPath, sources_.gnomeDatabasePath},
+                                         [this](const QString& changedFile) { reread(changedFile); });
 }
 
 ReduceMotionSetting::~ReduceMotionSetting() = default;
 
-void ReduceMotionSetting::rewatch() {
-    // Files are often replaced rather than written: watch the folders too, and
-    // add a file again once it exists.
-    for (const QString& path : {sources_.kdeGlobalsPath, sources_.gnomeDatabasePath}) {
-        if (path.isEmpty()) continue;
-        const QString folder = QFileInfo(path).absolutePath();
-        if (QFileInfo::exists(folder) && !watcher_->directories().contains(folder)) watcher_->addPath(folder);
-        if (QFileInfo::exists(path) && !watcher_->files().contains(path)) watcher_->addPath(path);
-    }
-}
-
 void ReduceMotionSetting::reread(const QString& changedFile) {
-    rewatch();
     // A folder changes for many reasons; read a source again only when its
     // file did (or was reported changed itself).
     const auto kdeStamp = stampOf(sources_.kdeGlobalsPath);
@@ -174,7 +160,7 @@ void ReduceMotionSetting::readGnome() {
         return;
     }
     gnomeReading_ = true;
-    sources_.readGnome(watcher_.get(), [this](std::optional<bool> value) { gnomeRead(value); });
+    sources_.readGnome(gnomeReads_.get(), [this](std::optional<bool> value) { gnomeRead(value); });
 }
 
 void ReduceMotionSetting::gnomeRead(std::optional<bool> value) {

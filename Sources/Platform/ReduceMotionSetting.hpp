@@ -8,10 +8,11 @@
 #include <optional>
 #include <string_view>
 
-class QFileSystemWatcher;
 class QObject;
 
 namespace wraithly {
+
+class FileWatch;
 
 // KDE's animation speed in the text of a kdeglobals file: AnimationDurationFactor
 // in the [KDE] group; 0 turns animations off. True when the factor is 0, false
@@ -78,7 +79,6 @@ private:
     };
     static FileStamp stampOf(const QString& path);
 
-    void rewatch();
     // Reads the sources whose files changed; changedFile is read in any case.
     void reread(const QString& changedFile);
     // Starts a read of GNOME's setting, or asks for one more after the
@@ -88,7 +88,9 @@ private:
     void update();
 
     Sources sources_;
-    std::unique_ptr<QFileSystemWatcher> watcher_;
+    // Owns the reads of GNOME's setting under way.
+    std::unique_ptr<QObject> gnomeReads_;
+    std::unique_ptr<FileWatch> files_;
     FileStamp kdeStamp_;
     FileStamp gnomeStamp_;
     std::optional<bool> kde_;

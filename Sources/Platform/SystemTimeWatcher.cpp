@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QSocketNotifier>
 
 #include <sys/timerfd.h>
@@ -14,6 +13,8 @@
 #include <system_error>
 
 #include "Runtime/PlatformFailures.hpp"
+
+#include "Platform/FileWatch.hpp"
 
 namespace wraithly {
 
@@ -64,13 +65,9 @@ SystemTimeWatcher::SystemTimeWatcher(Observer observer, Options options)
         reportDayTimerFailure("timerfd_create", errno);
     }
 
-    fileWatcher_ = std::make_unique<QFileSystemWatcher>();
-    QObject::connect(fileWatcher_.get(), &QFileSystemWatcher::fileChanged, fileWatcher_.get(),
-                     [this] { timeZoneFilesChanged(); });
-    QObject::connect(fileWatcher_.get(), &QFileSystemWatcher::directoryChanged, fileWatcher_.get(),
-                     [this] { timeZoneFilesChanged(); });
     fingerprint_ = timeZoneFingerprint();
-    rewatchTimeZoneFiles();
+    fileWatch_ =
+        std::make_unique<FileWatch>(options_.timeZonePaths, [this](const QString&) { timeZoneFilesChanged(); });
 }
 
 SystemTimeWatcher::~SystemTimeWatcher() {
@@ -85,15 +82,14 @@ void SystemTimeWatcher::stop() {
         timerNotifier_->setEnabled(false);
         QObject::disconnect(timerNotifier_.get(), nullptr, nullptr, nullptr);
     }
-    if (fileWatcher_) QObject::disconnect(fileWatcher_.get(), nullptr, nullptr, nullptr);
+    // The file watch may be stopped from inside its own handler.
+    fileWatch_.reset();
     if (notifying_) {
-        // Stopped from the observer, inside one of these objects' signals:
-        // they go once the signal has returned.
+        // Stopped from the observer, inside the notifier's signal: it goes
+        // once the signal has returned.
         if (timerNotifier_) timerNotifier_.release()->deleteLater();
-        if (fileWatcher_) fileWatcher_.release()->deleteLater();
     } else {
         timerNotifier_.reset();
-        fileWatcher_.reset();
     }
     if (timerFD_ >= 0) {
         ::close(timerFD_);
@@ -124,16 +120,6 @@ void SystemTimeWatcher::readDayTimer() {
     notify(outcome == DayTimerRead::expired ? SystemTimeChange::dayChanged : SystemTimeChange::clockChanged);
 }
 
-void SystemTimeWatcher::rewatchTimeZoneFiles() {
-    if (!fileWatcher_) return;
-    for (const QString& path : options_.timeZonePaths) {
-        const QFileInfo info(path);
-        const QString folder = info.absolutePath();
-        if (QFileInfo::exists(folder) && !fileWatcher_->directories().contains(folder)) fileWatcher_->addPath(folder);
-        if ((info.exists() || info.isSymLink()) && !fileWatcher_->files().contains(path)) fileWatcher_->addPath(path);
-    }
-}
-
 std::string SystemTimeWatcher::timeZoneFingerprint() const {
     // Where each file points and what it holds; zone files are a few KiB.
     std::string fingerprint;
@@ -155,7 +141,6 @@ std::string SystemTimeWatcher::timeZoneFingerprint() const {
 
 void SystemTimeWatcher::timeZoneFilesChanged() {
     if (!watching_) return;
-    rewatchTimeZoneFiles();
     std::string fingerprint = timeZoneFingerprint();
     if (fingerprint == fingerprint_) return;
     fingerprint_ = std::move(fingerprint);

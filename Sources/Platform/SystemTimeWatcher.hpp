@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-class QFileSystemWatcher;
 class QSocketNotifier;
 
 namespace wraithly {
+
+class FileWatch;
 
 // What changed the calendar meaning of the current time. (Locale changes have
 // no notification on Linux, so none is reported.)
@@ -77,7 +78,6 @@ private:
     void armDayTimer();
     void readDayTimer();
     void timeZoneFilesChanged();
-    void rewatchTimeZoneFiles();
     std::string timeZoneFingerprint() const;
     void notify(SystemTimeChange change);
 
@@ -85,7 +85,7 @@ private:
     Options options_;
     int timerFD_ = -1;
     std::unique_ptr<QSocketNotifier> timerNotifier_;
-    std::unique_ptr<QFileSystemWatcher> fileWatcher_;
+    std::unique_ptr<FileWatch> fileWatch_;
     std::string fingerprint_;
     bool watching_ = false;
     bool notifying_ = false;

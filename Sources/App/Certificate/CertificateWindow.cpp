@@ -27,6 +27,7 @@
 #include <optional>
 #include <system_error>
 
+#include "App/Style/Palette.hpp"
 #include "Clients/Live/LiveLocale.hpp"
 
 namespace wraithly {
@@ -36,26 +37,6 @@ namespace {
 constexpr int previewSide = 500;
 
 QString localized(const char* key) { return QCoreApplication::translate("CertificateWindow", key); }
-
-// The dark look of the window, whatever the desktop's theme.
-QPalette darkPalette() {
-    QPalette palette;
-    const QColor window(37, 33, 41), base(26, 23, 29), button(58, 53, 64), text(240, 238, 242);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::AlternateBase, window);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, button);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, QColor(112, 84, 160));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::ToolTipBase, base);
-    palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(130, 126, 134));
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(130, 126, 134));
-    return palette;
-}
 
 // A private folder for certificates opened in an image viewer, made on
 // first use (mode 0700) and removed with its files when the program quits.

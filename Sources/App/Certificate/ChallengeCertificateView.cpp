@@ -12,6 +12,7 @@
 
 #include "App/Certificate/CertificateGlow.hpp"
 #include "App/Style/Palette.hpp"
+#include "Overlay/Scene/EmojiPicture.hpp"
 
 namespace wraithly {
 
@@ -68,15 +69,7 @@ struct TextItem {
 
 // The ghost drawn once in colour into its own transparent square layer.
 QImage ghostLayer(int margin) {
-    const int extent = 2 * ghostSize + 2 * margin;
-    QImage layer(extent, extent, QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    QPainter painter(&layer);
-    QFont font(QStringLiteral("Noto Color Emoji"));
-    font.setPixelSize(ghostSize);
-    painter.setFont(font);
-    painter.drawText(QRectF(0, 0, extent, extent), Qt::AlignCenter, QStringLiteral("\U0001F47B"));
-    return layer;
+    return emojiCanvas(QStringLiteral("\U0001F47B"), ghostSize, 2 * ghostSize + 2 * margin);
 }
 
 // The box around the pixels a layer actually covers (empty when none).

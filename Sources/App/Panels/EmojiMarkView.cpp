@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include "Overlay/Scene/EmojiPicture.hpp"
+
 namespace wraithly {
 namespace {
 
@@ -28,18 +30,8 @@ QRect coveredRect(const QImage& image) {
 
 QImage renderEmoji(const QString& text, int pixelSize, qreal devicePixelRatio) {
     const int scaled = std::max(1, static_cast<int>(std::lround(pixelSize * devicePixelRatio)));
-    QFont font(QStringLiteral("Noto Color Emoji"));
-    font.setPixelSize(scaled);
-    // Room for the glyph on every side of the pen position.
-    const int side = scaled * 3;
-    QImage canvas(side, side, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    {
-        QPainter painter(&canvas);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QPointF(scaled, scaled * 2), text);
-    }
+    // Room for the glyph however far it reaches past its pixel size.
+    const QImage canvas = emojiCanvas(text, scaled, scaled * 3);
     const QRect covered = coveredRect(canvas);
     if (covered.isEmpty()) return {};
     QImage glyph = canvas.copy(covered);

@@ -6,10 +6,9 @@
 
 namespace wraithly {
 
-// Draws a colour emoji with the font family "Noto Color Emoji" at a pixel
-// size into an image cropped to the pixels it covers, at the given device
-// pixel ratio. Emoji are never measured with font metrics: their size is the
-// size of this image.
+// Draws a colour emoji (emojiCanvas) at a pixel size into an image cropped to
+// the pixels it covers, at the given device pixel ratio. Emoji are never
+// measured with font metrics: their size is the size of this image.
 QImage renderEmoji(const QString& text, int pixelSize, qreal devicePixelRatio = 1.0);
 
 // An emoji mark in a frame of fixed width whose height is the glyph's pixel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 namespace wraithly {
 
@@ -12,5 +13,10 @@ struct Palette {
     static QColor orange() { return QColor(255, 133, 0); }
     static QColor ghostWhite() { return QColor(247, 247, 242); }
 };
+
+// The dark colour scheme of the panels and the certificate window, whatever
+// the desktop's theme, for the controls that keep their default colours: the
+// window in the night colour, light text, buttons a lighter purple.
+QPalette darkPalette();
 
 }  // namespace wraithly

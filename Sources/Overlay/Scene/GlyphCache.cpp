@@ -1,12 +1,12 @@
 #include "Overlay/Scene/GlyphCache.hpp"
 
-#include <QFont>
 #include <QPainter>
 #include <QString>
 
 #include <cmath>
 #include <cstdint>
 
+#include "Overlay/Scene/EmojiPicture.hpp"
 #include "Overlay/Scene/GlyphPlacement.hpp"
 #include "Overlay/Shaped/PixelRuns.hpp"
 
@@ -41,15 +41,8 @@ QImage GlyphCache::render(const std::string& emoji, PixelRect& content) const {
     // the box: emoji must not be measured with font metrics, which report
     // nonsense for them.
     const int scratchSide = box_ * 2;
-    QImage scratch(scratchSide, scratchSide, QImage::Format_ARGB32_Premultiplied);
-    scratch.fill(Qt::transparent);
-    {
-        QPainter painter(&scratch);
-        QFont font(QStringLiteral("Noto Color Emoji"));
-        font.setPixelSize(static_cast<int>(std::lround(glyphPixelSizePoints * scale_)));
-        painter.setFont(font);
-        painter.drawText(QRect(0, 0, scratchSide, scratchSide), Qt::AlignCenter, QString::fromStdString(emoji));
-    }
+    const QImage scratch = emojiCanvas(QString::fromStdString(emoji),
+                                       static_cast<int>(std::lround(glyphPixelSizePoints * scale_)), scratchSide);
 
     int left = scratchSide, top = scratchSide, right = -1, bottom = -1;
     for (int y = 0; y < scratchSide; ++y) {
