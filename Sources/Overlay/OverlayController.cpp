@@ -19,11 +19,6 @@
 
 namespace wraithly {
 
-OverlayController& OverlayController::shared() {
-    static OverlayController controller(X11Connection::shared());
-    return controller;
-}
-
 OverlayController::OverlayController(X11Connection& connection)
     : connection_(connection), context_(std::make_unique<QObject>()) {}
 

@@ -33,9 +33,6 @@ class XRenderContext;
 // only.
 class OverlayController {
 public:
-    // The controller of the program, on the shared X connection; made on first use.
-    static OverlayController& shared();
-
     explicit OverlayController(X11Connection& connection);
     ~OverlayController();
     OverlayController(const OverlayController&) = delete;

@@ -15,12 +15,13 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "App/Shell/LiveApplicationClient.hpp"
+#include "App/Shell/ProgramDependencies.hpp"
+#include "App/Shell/ShellControllers.hpp"
 #include "App/Shell/WraithlyAppDelegate.hpp"
-#include "Clients/Live/LiveDependencies.hpp"
 #include "Clients/Live/QSettingsStore.hpp"
 #include "Clients/Live/QtScheduler.hpp"
 #include "Features/WraithlySettings.hpp"
+#include "Platform/X11Connection.hpp"
 
 using namespace wraithly;
 
@@ -39,9 +40,10 @@ int main(int argc, char** argv) {
     WraithlySettings::setStandardStore(std::make_shared<QSettingsStore>());
 
     QtScheduler scheduler;
-    Dependencies dependencies = liveDependencies(scheduler);
-    dependencies.applicationClient = liveApplicationClient(scheduler);
-    dependencies.certificateClient = liveCertificateClient(scheduler);
+    ShellControllers controllers(X11Connection::shared());
+    Dependencies dependencies = programDependencies(scheduler, controllers, {});
+    // The measurement reports no launch anywhere.
+    dependencies.beaconryClient = BeaconryClient{[] { return ready(); }};
     WraithlyAppDelegate delegate(dependencies, scheduler);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
                      [&delegate] { delegate.applicationWillTerminate(); });

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no X display\n");
         return 1;
     }
-    OverlayController& overlay = OverlayController::shared();
+    OverlayController overlay(connection);
     overlay.start();
     const Rect display = currentDisplayLayout(connection).frames().at(0);
 

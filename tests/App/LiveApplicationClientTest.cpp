@@ -1,7 +1,7 @@
 // The live application and certificate clients on the offscreen platform:
 // quit is a queued end of the event loop that no window can refuse and that
-// nested loops do not hold up, and the panels are shared: a second show makes
-// no second window. (openURL needs a real desktop: tests/Program.)
+// nested loops do not hold up, and the panels are the controllers' own: a
+// second show makes no second window. (openURL needs a real desktop: tests/Program.)
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "App/Panels/AboutPanelController.hpp"
 #include "App/AppTestSupport.hpp"
 #include "App/Certificate/CertificateController.hpp"
+#include "App/Panels/AboutPanelController.hpp"
 #include "App/Panels/HowToPlayPanelController.hpp"
 #include "App/Shell/LiveApplicationClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
@@ -31,16 +31,32 @@ Task<void> markDone(Task<void> task, std::shared_ptr<bool> done) {
 }
 
 struct ClientFixture : ::testing::Test {
+    // The controllers of this test program, one of each as in the program.
+    // Never destroyed: their windows must not be torn down after the
+    // application object.
+    static AboutPanelController& aboutPanel() {
+        static auto* controller = new AboutPanelController;
+        return *controller;
+    }
+    static HowToPlayPanelController& howToPlayPanel() {
+        static auto* controller = new HowToPlayPanelController;
+        return *controller;
+    }
+    static CertificateController& certificate() {
+        static auto* controller = new CertificateController;
+        return *controller;
+    }
+
     QtScheduler scheduler;
-    ApplicationClient client = liveApplicationClient(scheduler);
+    ApplicationClient client = liveApplicationClient(scheduler, aboutPanel(), howToPlayPanel());
 
     void run(Task<void> task) {
         auto done = std::make_shared<bool>(false);
         test_support::start(scheduler, markDone(std::move(task), done));
         ASSERT_TRUE(spinUntil([&] { return *done; }));
     }
-    // The one show-at-launch setting of this test program: the panel is a
-    // process-wide singleton that keeps the setting it was first shown with.
+    // The one show-at-launch setting of this test program: the panel lives as
+    // long as the program and keeps the setting it was first shown with.
     static Shared<bool>& showAtLaunch() {
         static Shared<bool> setting = WraithlySettings::showHowToPlayAtLaunch(settings());
         return setting;
@@ -112,21 +128,21 @@ TEST_F(ClientFixture, QuitEndsTheEventLoopWhateverWindowIsOpen) {
 
 TEST_F(ClientFixture, ASecondShowBringsBackTheSamePanel) {
     run(client.showAbout());
-    QDialog* about = AboutPanelController::shared().window();
+    QDialog* about = aboutPanel().window();
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->windowTitle(), QStringLiteral("About Wraithly"));
     run(client.showAbout());
-    EXPECT_EQ(AboutPanelController::shared().window(), about);
+    EXPECT_EQ(aboutPanel().window(), about);
     EXPECT_EQ(windowsNamed("wraithly.about.window"), 1);
     about->close();
 
     run(client.showHowToPlay(showAtLaunch()));
     run(client.showHowToPlay(showAtLaunch()));
-    QDialog* howToPlay = HowToPlayPanelController::shared().window();
+    QDialog* howToPlay = howToPlayPanel().window();
     ASSERT_NE(howToPlay, nullptr);
     EXPECT_EQ(howToPlay->windowTitle(), QStringLiteral("How to Play Wraithly"));
     EXPECT_EQ(windowsNamed("wraithly.howToPlay.window"), 1);
-    HowToPlayPanelController::shared().close();
+    howToPlayPanel().close();
     EXPECT_FALSE(howToPlay->isVisible());
 }
 
@@ -134,32 +150,31 @@ TEST_F(ClientFixture, TheShowAtLaunchCheckboxWritesTheSharedSetting) {
     // The game's state holds the same setting.
     WraithlyFeature::State state(showAtLaunch(), WraithlySettings::spawnFrequency(settings()));
     run(client.showHowToPlay(state.showHowToPlayAtLaunch));
-    auto* checkbox = HowToPlayPanelController::shared().window()->findChild<QCheckBox*>(
-        QStringLiteral("wraithly.howToPlay.showAtLaunch"));
+    auto* checkbox =
+        howToPlayPanel().window()->findChild<QCheckBox*>(QStringLiteral("wraithly.howToPlay.showAtLaunch"));
     ASSERT_NE(checkbox, nullptr);
     EXPECT_TRUE(checkbox->isChecked());
     checkbox->click();
     // Seen by the game's state and stored.
     EXPECT_FALSE(state.showHowToPlayAtLaunch.get());
     EXPECT_EQ(settings()->value("showHowToPlayAtLaunch"), std::optional<SettingValue>(false));
-    HowToPlayPanelController::shared().close();
+    howToPlayPanel().close();
 
     // Shown again, the box shows the stored value, whichever holder wrote it.
     showAtLaunch().set(true);
     run(client.showHowToPlay(state.showHowToPlayAtLaunch));
     EXPECT_TRUE(checkbox->isChecked());
-    HowToPlayPanelController::shared().close();
+    howToPlayPanel().close();
 }
 
 TEST_F(ClientFixture, PresentingAgainReplacesTheCertificateWindow) {
-    CertificateClient certificates = liveCertificateClient(scheduler);
+    CertificateClient certificates = liveCertificateClient(scheduler, certificate());
     run(certificates.present(ChallengeResult{2000, 3, 96, 1000, 0}));
     run(certificates.present(ChallengeResult{3000, 4, 128, 1000, 0}));
     EXPECT_EQ(windowsNamed("wraithly.certificate.window"), 1);
-    ASSERT_NE(CertificateController::shared().window(), nullptr);
-    EXPECT_EQ(CertificateController::shared().window()->windowTitle(),
-              QStringLiteral("Wraithly Challenge Certificate"));
-    CertificateController::shared().window()->close();
+    ASSERT_NE(certificate().window(), nullptr);
+    EXPECT_EQ(certificate().window()->windowTitle(), QStringLiteral("Wraithly Challenge Certificate"));
+    certificate().window()->close();
 }
 
 }  // namespace

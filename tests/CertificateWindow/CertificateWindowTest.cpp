@@ -73,7 +73,13 @@ protected:
         wraithly::test_support::runEventLoop(std::chrono::milliseconds(50));
     }
 
-    static CertificateController& controller() { return CertificateController::shared(); }
+    // One controller for the whole test program, as the program has one.
+    // Never destroyed: its windows must not be torn down after the
+    // application object.
+    static CertificateController& controller() {
+        static auto* certificate = new CertificateController;
+        return *certificate;
+    }
 
     // Presents the result and waits until its window is on screen.
     static CertificateWindow* present(const ChallengeResult& result) {

@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include "App/Panels/AboutPanelController.hpp"
+#include "App/Panels/HowToPlayPanelController.hpp"
 #include "App/Shell/LiveApplicationClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
 #include "Program/ProgramTestSupport.hpp"
@@ -21,7 +23,10 @@ Task<void> storeInto(Task<bool> task, std::shared_ptr<std::optional<bool>> into)
 
 std::optional<bool> openURL(const char* text) {
     QtScheduler scheduler;
-    const ApplicationClient client = liveApplicationClient(scheduler);
+    // openURL reaches no panel.
+    AboutPanelController about;
+    HowToPlayPanelController howToPlay;
+    const ApplicationClient client = liveApplicationClient(scheduler, about, howToPlay);
     auto result = std::make_shared<std::optional<bool>>();
     test_support::start(scheduler, storeInto(client.openURL(*URL::parse(text)), result));
     waitUntil([&] { return result->has_value(); }, 30000);

@@ -1,7 +1,7 @@
 // Quitting the real `wraithly` binary whatever window is open: a termination
 // signal or "Quit Wraithly" ends it with status 0 even while a window that
-// refuses to close (the no-tray notice, which has no escape button) or a
-// message running its own event loop is on screen. The time from the request
+// refuses to close (the no-tray notice, which has no escape button) or an
+// update message is on screen. The time from the request
 // to the exit is printed for each case.
 //
 // QuitWithoutTray.* needs a desktop without a tray (scripts/x11-session
@@ -86,7 +86,7 @@ TEST(QuitWithoutTray, EverySignalAndTheNoticesQuitButtonEndItWhileTheNoticeIsOpe
     }
 }
 
-TEST(Quit, ASignalEndsItWhileTheUpdateMessageRunsItsOwnEventLoop) {
+TEST(Quit, ASignalEndsItWhileTheUpdateMessageIsOpen) {
     ProgramRun program(WRAITHLY_BINARY);
     ProgramWindows windows;
     program.start();
@@ -95,13 +95,13 @@ TEST(Quit, ASignalEndsItWhileTheUpdateMessageRunsItsOwnEventLoop) {
     clickOn(*icon, 3);
     ASSERT_TRUE(waitUntil([&] { return windows.hasPopupMenu(); }, 5000));
     // Up three times from the bottom: "Check for Updates…". The feed's host
-    // does not exist, so the check ends in an error message, which runs a
-    // nested event loop until it is dismissed.
+    // does not exist, so the check ends in an error message, which stays
+    // until it is dismissed.
     pressKeys({"Up", "Up", "Up", "Return"});
     const auto message = waitForOneWindow(windows, 45000);
     ASSERT_TRUE(message) << "the update error message";
     pause(300);
-    expectCleanExit(program, windows, bySignal("SIGTERM", SIGTERM), *message, "the update message (nested loop)");
+    expectCleanExit(program, windows, bySignal("SIGTERM", SIGTERM), *message, "the update message");
 }
 
 }  // namespace

@@ -20,13 +20,6 @@ void openSupportPage() { QDesktopServices::openUrl(QUrl(QString::fromStdString(s
 
 }  // namespace
 
-CertificateController& CertificateController::shared() {
-    // Never destroyed: it lives for the rest of the process, and its windows
-    // must not be torn down after the application object.
-    static CertificateController* controller = new CertificateController;
-    return *controller;
-}
-
 CertificateController::CertificateController() : openSupport(openSupportPage) {}
 
 void CertificateController::present(const ChallengeResult& result) {

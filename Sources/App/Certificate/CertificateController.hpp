@@ -13,11 +13,14 @@ namespace wraithly {
 
 // Presents challenge certificates: renders the PNG, shows it in the one
 // certificate window and reports every failure in the "Certificate
-// Unavailable" alert. Main thread only.
+// Unavailable" alert. The program's one controller belongs to
+// ShellControllers. Main thread only; destroy it before the QApplication.
 class CertificateController {
 public:
-    // The one controller of the process, made on first use and kept.
-    static CertificateController& shared();
+    // Support opens through the desktop.
+    CertificateController();
+    CertificateController(const CertificateController&) = delete;
+    CertificateController& operator=(const CertificateController&) = delete;
 
     // Renders the result's certificate in the user's current locale and time
     // zone and shows it, replacing any earlier certificate window. A failure
@@ -41,7 +44,6 @@ public:
     QMessageBox* alert() const { return alert_; }
 
 private:
-    CertificateController();
     // Shows "Certificate Unavailable" with the informative text, as above.
     void showAlert(const QString& informativeText);
 

@@ -6,11 +6,6 @@
 
 namespace wraithly {
 
-AboutPanelController& AboutPanelController::shared() {
-    static auto* controller = new AboutPanelController;
-    return *controller;
-}
-
 void AboutPanelController::show() {
     if (!window_) window_ = makeWindow(AboutPanelContent::fromBuild(), applicationIcon());
     bringPanelForward(window_.get());

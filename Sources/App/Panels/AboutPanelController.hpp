@@ -10,16 +10,14 @@
 namespace wraithly {
 
 // Owns the About panel: builds it on the first show, keeps it for the life of
-// the process and brings the same panel forward on every later show, where
-// the user last left it. Main thread only.
+// the controller and brings the same panel forward on every later show, where
+// the user last left it. The program's one controller belongs to
+// ShellControllers. Main thread only; destroy it before the QApplication.
 class AboutPanelController {
 public:
     AboutPanelController() = default;
     AboutPanelController(const AboutPanelController&) = delete;
     AboutPanelController& operator=(const AboutPanelController&) = delete;
-
-    // The one controller of the running application, never released.
-    static AboutPanelController& shared();
 
     // Shows the panel, creating it on the first call from this build's
     // information and the application's icon.

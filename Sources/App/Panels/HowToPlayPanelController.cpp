@@ -4,11 +4,6 @@
 
 namespace wraithly {
 
-HowToPlayPanelController& HowToPlayPanelController::shared() {
-    static auto* controller = new HowToPlayPanelController;
-    return *controller;
-}
-
 void HowToPlayPanelController::show(Shared<bool> showAtLaunch) {
     if (!window_) {
         // The panel lives inside this controller and dies with it, so "Done"

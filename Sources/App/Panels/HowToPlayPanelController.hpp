@@ -10,16 +10,14 @@
 namespace wraithly {
 
 // Owns the How-to-Play panel: builds it on the first show, keeps it for the
-// life of the process and brings the same panel forward on every later show,
-// where the user last left it. Main thread only.
+// life of the controller and brings the same panel forward on every later show,
+// where the user last left it. The program's one controller belongs to
+// ShellControllers. Main thread only; destroy it before the QApplication.
 class HowToPlayPanelController {
 public:
     HowToPlayPanelController() = default;
     HowToPlayPanelController(const HowToPlayPanelController&) = delete;
     HowToPlayPanelController& operator=(const HowToPlayPanelController&) = delete;
-
-    // The one controller of the running application, never released.
-    static HowToPlayPanelController& shared();
 
     // Shows the panel, creating it on the first call with its check box bound
     // to the given shared setting. A later call brings the same panel forward

@@ -5,10 +5,10 @@
 #include <QMetaObject>
 #include <QUrl>
 
-#include "App/Panels/AboutPanelController.hpp"
-#include "App/Shell/ApplicationQuit.hpp"
 #include "App/Certificate/CertificateController.hpp"
+#include "App/Panels/AboutPanelController.hpp"
 #include "App/Panels/HowToPlayPanelController.hpp"
+#include "App/Shell/ApplicationQuit.hpp"
 #include "Clients/Live/MainThreadHop.hpp"
 
 namespace wraithly {
@@ -26,35 +26,40 @@ Task<void> quit(Scheduler* scheduler) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), quitApplication, Qt::QueuedConnection);
 }
 
-Task<void> showAbout(Scheduler* scheduler) {
+Task<void> showAbout(Scheduler* scheduler, AboutPanelController* about) {
     co_await MainThreadHop(*scheduler);
-    AboutPanelController::shared().show();
+    about->show();
 }
 
-Task<void> showHowToPlay(Scheduler* scheduler, Shared<bool> showAtLaunch) {
+Task<void> showHowToPlay(Scheduler* scheduler, HowToPlayPanelController* howToPlay, Shared<bool> showAtLaunch) {
     co_await MainThreadHop(*scheduler);
-    HowToPlayPanelController::shared().show(showAtLaunch);
+    howToPlay->show(showAtLaunch);
 }
 
-Task<void> present(Scheduler* scheduler, ChallengeResult result) {
+Task<void> present(Scheduler* scheduler, CertificateController* certificate, ChallengeResult result) {
     co_await MainThreadHop(*scheduler);
-    CertificateController::shared().present(result);
+    certificate->present(result);
 }
 
 }  // namespace
 
-ApplicationClient liveApplicationClient(Scheduler& scheduler) {
+ApplicationClient liveApplicationClient(Scheduler& scheduler, AboutPanelController& about,
+                                        HowToPlayPanelController& howToPlay) {
     Scheduler* loop = &scheduler;
     return ApplicationClient{
         [loop](URL url) { return openURL(loop, std::move(url)); },
         [loop] { return quit(loop); },
-        [loop] { return showAbout(loop); },
-        [loop](Shared<bool> showAtLaunch) { return showHowToPlay(loop, std::move(showAtLaunch)); },
+        [loop, panel = &about] { return showAbout(loop, panel); },
+        [loop, panel = &howToPlay](Shared<bool> showAtLaunch) {
+            return showHowToPlay(loop, panel, std::move(showAtLaunch));
+        },
     };
 }
 
-CertificateClient liveCertificateClient(Scheduler& scheduler) {
-    return CertificateClient{[loop = &scheduler](ChallengeResult result) { return present(loop, result); }};
+CertificateClient liveCertificateClient(Scheduler& scheduler, CertificateController& certificate) {
+    return CertificateClient{[loop = &scheduler, controller = &certificate](ChallengeResult result) {
+        return present(loop, controller, result);
+    }};
 }
 
 }  // namespace wraithly

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "App/Tray/StatusItemController.hpp"
 #include "App/Shell/WraithlyStore.hpp"
+#include "App/Tray/StatusItemController.hpp"
 #include "Clients/Dependencies.hpp"
 
 class QMenu;
@@ -13,6 +13,8 @@ namespace wraithly {
 // Owns the one store of the game and, once launching has finished, the tray
 // item controller. It starts the game with appDidLaunch after the tray item is
 // installed, and stops it with appWillTerminate before the item is removed.
+// The shell's other controllers, which the store's effects reach, are
+// ShellControllers' and outlive this delegate (the rule is written there).
 // Main thread only.
 class WraithlyAppDelegate {
 public:

@@ -11,16 +11,17 @@
 
 #include "App/Shell/ApplicationQuit.hpp"
 #include "App/Shell/DisplayCheck.hpp"
-#include "App/Style/ApplicationIcon.hpp"
-#include "App/Shell/LiveApplicationClient.hpp"
+#include "App/Shell/ProgramDependencies.hpp"
+#include "App/Shell/ShellControllers.hpp"
 #include "App/Shell/SingleInstanceLock.hpp"
 #include "App/Shell/TerminationSignals.hpp"
 #include "App/Shell/WraithlyAppDelegate.hpp"
+#include "App/Style/ApplicationIcon.hpp"
 #include "Beaconry/MainBundle.hpp"
-#include "Clients/Live/LiveDependencies.hpp"
 #include "Clients/Live/QSettingsStore.hpp"
 #include "Clients/Live/QtScheduler.hpp"
 #include "Features/WraithlySettings.hpp"
+#include "Platform/X11Connection.hpp"
 #include "Runtime/PlatformFailures.hpp"
 
 namespace wraithly {
@@ -34,15 +35,6 @@ QVariantMap infoDictionary(const AppConfiguration& configuration) {
         {QStringLiteral("CFBundleShortVersionString"), QString::fromStdString(configuration.marketingVersion)},
         {QStringLiteral("CFBundleVersion"), QString::fromStdString(configuration.buildVersion)},
     };
-}
-
-// The live dependencies with the application shell's own clients.
-Dependencies programDependencies(QtScheduler& scheduler, const AppConfiguration& configuration) {
-    Dependencies dependencies = liveDependencies(scheduler);
-    dependencies.applicationClient = liveApplicationClient(scheduler);
-    dependencies.certificateClient = liveCertificateClient(scheduler);
-    dependencies.beaconryClient = liveBeaconryClient(scheduler, configuration.telemetry);
-    return dependencies;
 }
 
 }  // namespace
@@ -74,7 +66,10 @@ int runWraithly(int& argc, char** argv, const AppConfiguration& configuration) {
     WraithlySettings::setStandardStore(std::make_shared<QSettingsStore>());
 
     QtScheduler scheduler;
-    WraithlyAppDelegate delegate(programDependencies(scheduler, configuration), scheduler);
+    // Made after the application and before the store, gone after the store
+    // and before the application (the rule in ShellControllers.hpp).
+    ShellControllers controllers(X11Connection::shared());
+    WraithlyAppDelegate delegate(programDependencies(scheduler, controllers, configuration.telemetry), scheduler);
 
     const TerminationSignals signalsToQuit([](int) { quitApplication(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,

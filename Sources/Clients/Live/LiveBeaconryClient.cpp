@@ -1,25 +1,16 @@
 #include "Clients/Live/LiveBeaconryClient.hpp"
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <regex>
-#include <source_location>
 
 #include "Beaconry/Beaconry.hpp"
 #include "Clients/Live/MainThreadHop.hpp"
+#include "Runtime/FatalError.hpp"
 
 namespace wraithly {
 
 namespace {
-
-[[noreturn]] void stopWithProgrammingError(const std::string& message,
-                                           std::source_location where = std::source_location::current()) {
-    std::fprintf(stderr, "wraithly: %s (%s:%u)\n", message.c_str(), where.file_name(),
-                 static_cast<unsigned>(where.line()));
-    std::abort();
-}
 
 Task<void> recordLaunchOnMainThread(Scheduler* scheduler, std::shared_ptr<const TelemetryConstants> constants) {
     co_await MainThreadHop(*scheduler);
@@ -60,14 +51,12 @@ void TelemetryConstants::build() const {
     std::call_once(once_, [this] {
         const QUrl url(QString::fromStdString(configuration_.baseURLText), QUrl::StrictMode);
         if (!isValidBaseURL(url)) {
-            stopWithProgrammingError("the built-in telemetry base URL \"" + configuration_.baseURLText +
-                                     "\" is not an absolute URL");
+            fatalError("the built-in telemetry base URL \"" + configuration_.baseURLText + "\" is not an absolute URL");
         }
         baseURL_ = url;
         const std::optional<QUuid> id = parseItemID(configuration_.itemIDText);
         if (!id) {
-            stopWithProgrammingError("the built-in telemetry item identifier \"" + configuration_.itemIDText +
-                                     "\" is not a UUID");
+            fatalError("the built-in telemetry item identifier \"" + configuration_.itemIDText + "\" is not a UUID");
         }
         itemID_ = *id;
     });

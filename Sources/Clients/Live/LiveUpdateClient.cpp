@@ -4,7 +4,6 @@
 
 #include "Clients/Live/MainThreadHop.hpp"
 #include "Clients/Live/ScheduledUpdateCheck.hpp"
-#include "Clients/Live/UpdatePrompt.hpp"
 
 namespace wraithly {
 
@@ -24,9 +23,9 @@ Task<void> checkOnMainThread(Scheduler* scheduler, std::shared_ptr<UpdaterContro
 
 }  // namespace
 
-Updater::Options UpdaterController::standardOptions() {
+Updater::Options UpdaterController::standardOptions(Updater::Presenter present) {
     Updater::Options options;
-    options.present = presentUpdateCheckResult;
+    options.present = std::move(present);
     return options;
 }
 

@@ -10,17 +10,17 @@ namespace wraithly {
 
 class Scheduler;
 
-// Holds the updater of the live update client (the live dependencies make
-// one holder for the process). The updater is made on first need (the first
+// Holds the updater of the live update client (the program has one holder,
+// ShellControllers'). The updater is made on first need (the first
 // start that is not switched off, or the first manual check), already
 // started, and kept as long as the holder. Main thread only.
 class UpdaterController {
 public:
-    // This build's feed (WRAITHLY_UPDATE_FEED_URL) and version, results shown
-    // with presentUpdateCheckResult.
-    static Updater::Options standardOptions();
+    // This build's feed (WRAITHLY_UPDATE_FEED_URL) and version, every result
+    // handed to `present`.
+    static Updater::Options standardOptions(Updater::Presenter present);
 
-    explicit UpdaterController(Updater::Options options = standardOptions());
+    explicit UpdaterController(Updater::Options options);
     ~UpdaterController();
     UpdaterController(const UpdaterController&) = delete;
     UpdaterController& operator=(const UpdaterController&) = delete;

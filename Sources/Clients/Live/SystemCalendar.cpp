@@ -6,6 +6,12 @@
 
 namespace wraithly {
 
+Date systemDate() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<Date>(now.tv_sec) + static_cast<Date>(now.tv_nsec) * 1e-9;
+}
+
 std::optional<DayInterval> SystemCalendar::dayInterval(Date date) const {
     if (!std::isfinite(date) || std::fabs(date) > 1e15) return std::nullopt;
     const auto seconds = static_cast<std::time_t>(std::floor(date));

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "App/Style/Palette.hpp"
-#include "App/Shell/SupportLink.hpp"
-#include "Clients/SupportURL.hpp"
 
 using namespace wraithly;
 
@@ -29,16 +27,6 @@ TEST(Palette, FiveColoursWithTheirEightBitValues) {
     EXPECT_EQ(Palette::orange(), Palette::orange());
     EXPECT_EQ(Palette::ghostWhite().red(), Palette::ghostWhite().green());
     EXPECT_LT(Palette::ghostWhite().blue(), Palette::ghostWhite().green());
-}
-
-TEST(SupportLink, OneAddressForTheShellAndTheGameCore) {
-    const QUrl& link = supportLink();
-    EXPECT_EQ(&link, &supportLink());
-    EXPECT_TRUE(link.isValid());
-    EXPECT_EQ(link.scheme(), "https");
-    EXPECT_TRUE(link.host().endsWith(".invalid"));
-    EXPECT_EQ(link.fileName() + "#" + link.fragment(), "wraithly.html#support");
-    EXPECT_EQ(link.toString().toStdString(), supportURL().string());
 }
 
 }  // namespace
