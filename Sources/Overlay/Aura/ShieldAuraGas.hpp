@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "Overlay/Raster/AuraLayer.hpp"
 #include "Overlay/Aura/ShieldAura.hpp"
+#include "Overlay/Raster/AuraLayer.hpp"
 
 namespace wraithly {
 
