@@ -126,6 +126,19 @@ TEST(RasterKernels, ScalingAndCopyingLoopsMatchThePortableOnes) {
         portable::upscaleRow(half.data() + 1, portableFull.data(), x0, x1);
         EXPECT_EQ(sseFull, portableFull) << x0 << "…" << x1;
     }
+    // Rows halved from full rows of either parity, with and without the row below.
+    for (const Span span : spans) {
+        const auto upper = values(34, 0, 1), lower = values(35, 0, 1);
+        for (const int fullWidth : {2 * span.x1, 2 * span.x1 - 1}) {
+            for (const float* below : {lower.data(), static_cast<const float*>(nullptr)}) {
+                std::vector<float> sse(rowLength, 3), reference(rowLength, 3);
+                sse2::halveRows(upper.data(), below, sse.data(), span.x0, span.x1, fullWidth);
+                portable::halveRows(upper.data(), below, reference.data(), span.x0, span.x1, fullWidth);
+                EXPECT_EQ(sse, reference)
+                    << span.x0 << "…" << span.x1 << " of " << fullWidth << (below ? "" : " alone");
+            }
+        }
+    }
     // Blocks of every raggedness, transposed through a wider stride.
     for (const auto [w, h] : {std::array{16, 16}, {5, 3}, {17, 9}, {4, 21}, {1, 1}, {33, 34}}) {
         std::vector<float> from(static_cast<std::size_t>(h) * 40);
@@ -147,6 +160,9 @@ TEST(RasterKernels, WrittenPixelsMatchThePortableOnes) {
         planes.g[4] = 1.7f;
         planes.a[5] = 0.1f;
         planes.b[5] = 0.9f;
+        // Groups whose alpha rounds to nothing, one with colour left in it.
+        for (int x = 16; x < 24; ++x) planes.a[x] = x == 17 ? 0.0019f : 0;
+        planes.r[18] = 0.4f;
         const ConstPlaneRow row{planes.r.data(), planes.g.data(), planes.b.data(), planes.a.data()};
         std::vector<uint32_t> sse(rowLength, 0xdeadbeef), reference(rowLength, 0xdeadbeef);
         sse2::writeRow(row, sse.data(), span.x0, span.x1);

@@ -162,13 +162,8 @@ void CoverageMask::halveFrom(const CoverageMask& full) {
     for (int y = bounds_.y0; y < bounds_.y1; ++y) {
         const float* upper = full.coverage_.data() + static_cast<std::size_t>(2 * y) * full.width_;
         const float* lower = 2 * y + 1 < full.height_ ? upper + full.width_ : nullptr;
-        float* out = coverage_.data() + static_cast<std::size_t>(y) * width_;
-        for (int x = bounds_.x0; x < bounds_.x1; ++x) {
-            const int left = 2 * x, right = std::min(2 * x + 1, full.width_ - 1);
-            float sum = upper[left] + (right > left ? upper[right] : 0.0f);
-            if (lower) sum += lower[left] + (right > left ? lower[right] : 0.0f);
-            out[x] = sum * 0.25f;
-        }
+        rasterKernels::chosen::halveRows(upper, lower, coverage_.data() + static_cast<std::size_t>(y) * width_,
+                                         bounds_.x0, bounds_.x1, full.width_);
     }
 }
 

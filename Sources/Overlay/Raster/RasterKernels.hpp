@@ -38,6 +38,10 @@ void resolveRow(float* cells, float* coverage, int x0, int x1);
 // Copies a w × h block (rows `fromStride` apart) into its transpose (rows
 // `toStride` apart).
 void transpose(const float* from, int fromStride, float* to, int toStride, int w, int h);
+// Pixels [x0, x1) of a row at half resolution from two full rows (`lower`
+// null past the last row) `fullWidth` wide: each the mean of the four it
+// covers, those past the edge counting as empty.
+void halveRows(const float* upper, const float* lower, float* out, int x0, int x1, int fullWidth);
 // out[i] = 3/4 upper[i] + 1/4 lower[i] for i in [i0, i1).
 void mixRows(const float* upper, const float* lower, float* out, int i0, int i1);
 // Full pixels [x0, x1) of a row scaled up from half pixels: an even pixel is
@@ -68,6 +72,7 @@ void writeRow(ConstPlaneRow row, uint32_t* out, int x0, int x1);
 namespace sse2 {
 void resolveRow(float* cells, float* coverage, int x0, int x1);
 void transpose(const float* from, int fromStride, float* to, int toStride, int w, int h);
+void halveRows(const float* upper, const float* lower, float* out, int x0, int x1, int fullWidth);
 void mixRows(const float* upper, const float* lower, float* out, int i0, int i1);
 void upscaleRow(const float* mixed, float* out, int x0, int x1);
 void overRow(const float* mask, PlaneRow row, int x0, int x1, PlaneColor premultiplied);

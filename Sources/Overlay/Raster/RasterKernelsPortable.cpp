@@ -31,6 +31,15 @@ void transpose(const float* from, int fromStride, float* to, int toStride, int w
     }
 }
 
+void halveRows(const float* upper, const float* lower, float* __restrict out, int x0, int x1, int fullWidth) {
+    for (int x = x0; x < x1; ++x) {
+        const int left = 2 * x, right = std::min(2 * x + 1, fullWidth - 1);
+        float sum = upper[left] + (right > left ? upper[right] : 0.0f);
+        if (lower) sum += lower[left] + (right > left ? lower[right] : 0.0f);
+        out[x] = sum * 0.25f;
+    }
+}
+
 void mixRows(const float* __restrict upper, const float* __restrict lower, float* __restrict out, int i0, int i1) {
     for (int i = i0; i < i1; ++i) out[i] = 0.75f * upper[i] + 0.25f * lower[i];
 }

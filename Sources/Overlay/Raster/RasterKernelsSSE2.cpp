@@ -65,6 +65,23 @@ void transpose(const float* from, int fromStride, float* to, int toStride, int w
     }
 }
 
+void halveRows(const float* upper, const float* lower, float* __restrict out, int x0, int x1, int fullWidth) {
+    // Four half pixels from eight full ones a row: the even and the odd
+    // pixels apart, added pairwise, in the portable loop's order.
+    const __m128 quarter = _mm_set1_ps(0.25f);
+    auto pairs = [](const float* row) {
+        const __m128 a = _mm_loadu_ps(row), b = _mm_loadu_ps(row + 4);
+        return _mm_add_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    int x = x0;
+    for (; x + 4 <= x1 && 2 * x + 8 <= fullWidth; x += 4) {
+        __m128 sum = pairs(upper + 2 * x);
+        if (lower) sum = _mm_add_ps(sum, pairs(lower + 2 * x));
+        _mm_storeu_ps(out + x, _mm_mul_ps(sum, quarter));
+    }
+    portable::halveRows(upper, lower, out, x, x1, fullWidth);
+}
+
 void mixRows(const float* __restrict upper, const float* __restrict lower, float* __restrict out, int i0, int i1) {
     const __m128 near = _mm_set1_ps(0.75f), far = _mm_set1_ps(0.25f);
     int i = i0;
@@ -174,6 +191,11 @@ void writeRow(ConstPlaneRow row, uint32_t* __restrict out, int x0, int x1) {
     int x = x0;
     for (; x + 4 <= x1; x += 4) {
         const __m128 alpha = bytes(row.a + x);
+        // Four pixels whose alpha rounds to 0 are transparent whatever their colour.
+        if (_mm_movemask_ps(_mm_cmpge_ps(alpha, one)) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_setzero_si128());
+            continue;
+        }
         const __m128i ia = _mm_cvttps_epi32(alpha);
         const __m128i ir = _mm_cvttps_epi32(_mm_min_ps(bytes(row.r + x), alpha));
         const __m128i ig = _mm_cvttps_epi32(_mm_min_ps(bytes(row.g + x), alpha));
