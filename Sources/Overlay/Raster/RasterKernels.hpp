@@ -88,13 +88,15 @@ namespace chosen = sse2;
 namespace chosen = portable;
 #endif
 
-// One pixel of overGradientRow, shared by both builds.
-inline void blendGradientPixel(PlaneRow row, int x, float coverage, const AngularGradient& gradient, int entry) {
+// One pixel of overGradientRow, shared by both builds; the planes are
+// distinct arrays.
+inline void blendGradientPixel(float* __restrict r, float* __restrict g, float* __restrict b, float* __restrict a,
+                               int x, float coverage, const AngularGradient& gradient, int entry) {
     const float keep = 1 - gradient.a[entry] * coverage;
-    row.r[x] = gradient.r[entry] * coverage + row.r[x] * keep;
-    row.g[x] = gradient.g[entry] * coverage + row.g[x] * keep;
-    row.b[x] = gradient.b[entry] * coverage + row.b[x] * keep;
-    row.a[x] = gradient.a[entry] * coverage + row.a[x] * keep;
+    r[x] = gradient.r[entry] * coverage + r[x] * keep;
+    g[x] = gradient.g[entry] * coverage + g[x] * keep;
+    b[x] = gradient.b[entry] * coverage + b[x] * keep;
+    a[x] = gradient.a[entry] * coverage + a[x] * keep;
 }
 
 }  // namespace wraithly::rasterKernels

@@ -65,7 +65,8 @@ void overGradientRow(const float* mask, const uint16_t* angle, PlaneRow row, int
                      const AngularGradient& gradient, int start, float opacity) {
     constexpr int wrap = AngularGradient::size - 1;
     for (int x = x0; x < x1; ++x) {
-        if (mask[x] > 0) blendGradientPixel(row, x, mask[x] * opacity, gradient, (angle[x] + start) & wrap);
+        if (mask[x] > 0)
+            blendGradientPixel(row.r, row.g, row.b, row.a, x, mask[x] * opacity, gradient, (angle[x] + start) & wrap);
     }
 }
 

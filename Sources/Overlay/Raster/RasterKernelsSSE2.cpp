@@ -146,7 +146,8 @@ void overGradientRow(const float* mask, const uint16_t* angle, PlaneRow row, int
         if (covered == 0) continue;
         for (int j = 0; j < 4; ++j) {
             if (covered & (1 << j)) {
-                blendGradientPixel(row, x + j, mask[x + j] * opacity, gradient, (angle[x + j] + start) & wrap);
+                blendGradientPixel(row.r, row.g, row.b, row.a, x + j, mask[x + j] * opacity, gradient,
+                                   (angle[x + j] + start) & wrap);
             }
         }
     }
