@@ -1,5 +1,8 @@
 #pragma once
 
+// The aura room: ShieldAura (geometry and timing), ShieldAuraGas and
+// ShieldAuraRings (the layers), ShieldAuraRenderer (the picture); drawn with Raster/.
+
 #include <array>
 #include <vector>
 

@@ -3,8 +3,8 @@
 // The raster room: coverage masks, blurs, scaling and float layers that
 // become premultiplied ARGB images. It knows points, colours and pixel boxes,
 // nothing of what is drawn with them; its only Qt contact is AuraLayer::writeTo.
-//   RasterGeometry — the value types; CoverageMask — polygons, blurs, scaling;
-//   AuraLayer — colour planes; RasterKernels — the row loops (SSE2 or portable).
+//   RasterGeometry, AngularGradient, BoxBlurSizes — values; CoverageMask — polygons,
+//   blurs, scaling; AuraLayer — colour planes; RasterKernels — row loops (SSE2 or portable).
 
 namespace wraithly {
 
