@@ -130,7 +130,7 @@ TEST(AuraLayer, AngularGradientRunsClockwiseOnScreenFromAngleZero) {
     disc.addPolygon(circle({50.5, 50.5}, 45, 360));
     disc.resolve();
     const Point centre{50.5, 50.5};
-    layer.overGradient(disc, shieldAura::spectralGradientStops, centre, 0, 1);
+    layer.overGradient(disc, shieldAura::spectralGradient(), centre, 0, 1);
     // A fifth of a turn clockwise (72°, below the centre on screen) is the
     // second stop; four fifths (288°, above) the fifth.
     auto at = [&](double degrees) {
@@ -147,7 +147,7 @@ TEST(AuraLayer, AngularGradientRunsClockwiseOnScreenFromAngleZero) {
 
     // Turned by 90° clockwise, the second stop moves to 162°.
     layer.clear();
-    layer.overGradient(disc, shieldAura::spectralGradientStops, centre, 90, 1);
+    layer.overGradient(disc, shieldAura::spectralGradient(), centre, 90, 1);
     auto [x162, y162] = at(162);
     EXPECT_NEAR(layer.red(x162, y162), 0.70, 0.02);
 }

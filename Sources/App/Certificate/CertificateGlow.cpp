@@ -1,27 +1,14 @@
 #include "App/Certificate/CertificateGlow.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
+
+#include "Overlay/Raster/BoxBlurSizes.hpp"
 
 namespace wraithly {
 
 namespace {
-
-// Box widths of three passes that add up to a Gaussian of sigma: the ideal
-// (odd) width rounded down and up, mixed so the variance matches.
-std::array<int, 3> boxRadii(double sigma) {
-    const double ideal = std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0);
-    int lower = static_cast<int>(std::floor(ideal));
-    if (lower % 2 == 0) --lower;
-    const int upper = lower + 2;
-    const double m =
-        std::round((12.0 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9.0) / (-4.0 * lower - 4.0));
-    std::array<int, 3> radii{};
-    for (int i = 0; i < 3; ++i) radii[static_cast<std::size_t>(i)] = ((i < m ? lower : upper) - 1) / 2;
-    return radii;
-}
 
 // One box pass over `count` values spaced `stride` apart, through `scratch`.
 void boxPass(uchar* line, int count, int stride, int radius, std::vector<int>& scratch) {
@@ -44,13 +31,13 @@ void boxPass(uchar* line, int count, int stride, int radius, std::vector<int>& s
 
 void blurAlpha(QImage& alpha, double sigma) {
     if (alpha.isNull() || !(sigma > 0)) return;
-    const auto radii = boxRadii(sigma);
+    const BoxSizes sizes = boxSizesForGauss(sigma);
     const int width = alpha.width();
     const int height = alpha.height();
     const int stride = static_cast<int>(alpha.bytesPerLine());
     uchar* bits = alpha.bits();
     std::vector<int> scratch;
-    for (int radius : radii) {
+    for (int radius : sizes.radius) {
         for (int y = 0; y < height; ++y) boxPass(bits + y * stride, width, 1, radius, scratch);
         for (int x = 0; x < width; ++x) boxPass(bits + x, height, stride, radius, scratch);
     }

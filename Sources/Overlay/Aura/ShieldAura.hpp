@@ -1,7 +1,12 @@
 #pragma once
 
+// The aura room: ShieldAura (geometry and timing), ShieldAuraGas and
+// ShieldAuraRings (the layers), ShieldAuraRenderer (the picture); drawn with Raster/.
+
 #include <array>
 #include <vector>
+
+#include "Overlay/Raster/RasterGeometry.hpp"
 
 namespace wraithly {
 
@@ -18,11 +23,7 @@ inline constexpr double layoutHalfSide = 133;
 inline constexpr double baseRadius = 74.48000000000002;
 
 // An sRGB colour, not premultiplied, components 0…1.
-struct Color {
-    double red = 0, green = 0, blue = 0, alpha = 1;
-    Color withOpacity(double opacity) const { return {red, green, blue, alpha * opacity}; }
-    friend bool operator==(const Color&, const Color&) = default;
-};
+using Color = RasterColor;
 
 // The platform's named colours, fixed once as sRGB values.
 inline constexpr Color green{52 / 255.0, 199 / 255.0, 89 / 255.0, 1};
@@ -50,10 +51,8 @@ AuraMotion auraMotion(AuraTime time);
 // Factor from the 266-point layout square to points: radius × pulse / 133.
 double auraScale(double radius, double pulse);
 
-struct Point {
-    double x = 0, y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
-};
+// A point of the layout or of the picture, y growing downwards.
+using Point = RasterPoint;
 
 // One wavy ring: its closed outline is 180 straight segments about `centre`.
 struct SpectralRing {

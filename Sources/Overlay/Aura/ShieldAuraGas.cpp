@@ -82,6 +82,13 @@ void addSpeck(AuraLayer& layer, double cx, double cy, double diameter, Color col
 
 }  // namespace
 
+void ShieldAuraGas::updateParticles(shieldAura::AuraTime time) {
+    // The cloud and the specks of one frame share the particles.
+    if (particlesTime_ == time && !particles_.empty()) return;
+    particles_ = shieldAura::gasParticles(time);
+    particlesTime_ = time;
+}
+
 void ShieldAuraGas::draw(AuraLayer& target, shieldAura::Point centre, double scale, shieldAura::AuraTime time) {
     drawCloud(target, centre, scale, time);
     drawSpecks(target, centre, scale, time);
@@ -90,7 +97,7 @@ void ShieldAuraGas::draw(AuraLayer& target, shieldAura::Point centre, double sca
 void ShieldAuraGas::drawCloud(AuraLayer& target, shieldAura::Point centre, double scale, shieldAura::AuraTime time,
                               std::optional<double> ownResolutionSigma) {
     using namespace shieldAura;
-    particles_ = gasParticles(time);
+    updateParticles(time);
     for (CoverageMask* weights : {&inner_, &middle_}) {
         if (weights->width() != target.width() || weights->height() != target.height()) {
             weights->reset(target.width(), target.height());
@@ -116,7 +123,7 @@ void ShieldAuraGas::drawCloud(AuraLayer& target, shieldAura::Point centre, doubl
 void ShieldAuraGas::drawSpecks(AuraLayer& target, shieldAura::Point centre, double scale, shieldAura::AuraTime time,
                                const std::function<float(int x, int y)>& cover) {
     using namespace shieldAura;
-    particles_ = gasParticles(time);
+    updateParticles(time);
     for (std::size_t i = 0; i < particles_.size(); i += 3) {
         const auto& particle = particles_[i];
         const double x = centre.x + std::cos(particle.angleRadians) * particle.radialDistance * scale;

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "Overlay/Raster/AuraLayer.hpp"
 #include "Overlay/Aura/ShieldAura.hpp"
+#include "Overlay/Raster/AuraLayer.hpp"
 
 namespace wraithly {
 
@@ -35,7 +35,10 @@ private:
     // The cloud as weights of its two colours (see drawBlob).
     CoverageMask inner_;
     CoverageMask middle_;
+    void updateParticles(shieldAura::AuraTime time);
+
     std::vector<shieldAura::ShieldGasParticle> particles_;
+    shieldAura::AuraTime particlesTime_;
 };
 
 }  // namespace wraithly

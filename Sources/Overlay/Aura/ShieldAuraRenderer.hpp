@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "Overlay/Raster/AuraLayer.hpp"
 #include "Overlay/Aura/ShieldAuraGas.hpp"
 #include "Overlay/Aura/ShieldAuraRings.hpp"
+#include "Overlay/Raster/AuraLayer.hpp"
 
 namespace wraithly {
 

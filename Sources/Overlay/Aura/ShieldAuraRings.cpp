@@ -7,6 +7,16 @@ namespace wraithly {
 
 using shieldAura::Point;
 
+const AngularGradient& shieldAura::spectralGradient() {
+    static const AngularGradient gradient([](double f) { return gradientColorAt(spectralGradientStops, f); });
+    return gradient;
+}
+
+const AngularGradient& shieldAura::highlightGradient() {
+    static const AngularGradient gradient([](double f) { return gradientColorAt(highlightGradientStops, f); });
+    return gradient;
+}
+
 namespace {
 
 Point unitNormal(Point a, Point b) {
@@ -87,11 +97,9 @@ void paint(AuraLayer& layer, const CoverageMask& mask, const shieldAura::RingSty
     using namespace shieldAura;
     switch (style.paint) {
     case RingPaint::solid: layer.over(mask, style.color.withOpacity(style.opacity)); break;
-    case RingPaint::spectralGradient:
-        layer.overGradient(mask, spectralGradientStops, centre, turn, style.opacity);
-        break;
+    case RingPaint::spectralGradient: layer.overGradient(mask, spectralGradient(), centre, turn, style.opacity); break;
     case RingPaint::highlightGradient:
-        layer.overGradient(mask, highlightGradientStops, centre, turn, style.opacity);
+        layer.overGradient(mask, highlightGradient(), centre, turn, style.opacity);
         break;
     }
 }
@@ -159,7 +167,7 @@ void ShieldAuraRings::drawSoftParts(AuraLayer& layer, Point centre, double scale
             // The shadow is a blurred, tinted copy of the ring as it is drawn
             // (with its opacity and, for a gradient, the gradient's own alpha).
             if (style.paint == RingPaint::highlightGradient) {
-                layer.multiplyByGradientAlpha(mask_, highlightGradientStops, centre, turn);
+                layer.multiplyByGradientAlpha(mask_, highlightGradient(), centre, turn);
             }
             mask_.scale(static_cast<float>(style.opacity));
             blur(style.shadowRadius);

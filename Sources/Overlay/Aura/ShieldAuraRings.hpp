@@ -1,15 +1,23 @@
 #pragma once
 
-#include <span>
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
+#include "Overlay/Aura/ShieldAura.hpp"
+#include "Overlay/Raster/AngularGradient.hpp"
 #include "Overlay/Raster/AuraLayer.hpp"
 #include "Overlay/Raster/CoverageMask.hpp"
-#include "Overlay/Aura/ShieldAura.hpp"
 
 namespace wraithly {
+
+namespace shieldAura {
+// The spectral and highlight gradients as AuraLayer reads them, built once on
+// first use (thread-safe) and shared.
+const AngularGradient& spectralGradient();
+const AngularGradient& highlightGradient();
+}  // namespace shieldAura
 
 // The outline of a closed polyline stroked with the given width: on each
 // side, an offset line with a miter (limit 10, else a bevel) where the side is

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
 #include <QImage>
 
+#include "Overlay/Raster/AngularGradient.hpp"
 #include "Overlay/Raster/CoverageMask.hpp"
-#include "Overlay/Aura/ShieldAura.hpp"
+#include "Overlay/Raster/RasterGeometry.hpp"
+#include "Overlay/Raster/RasterKernels.hpp"
 
 namespace wraithly {
 
@@ -27,23 +28,23 @@ public:
 
     // Source-over of a colour (not premultiplied; its alpha is the opacity)
     // through the mask's coverage.
-    void over(const CoverageMask& mask, shieldAura::Color color);
+    void over(const CoverageMask& mask, RasterColor color);
     // Source-over of an angular gradient through the mask: the colour at a
     // pixel is the gradient's at the pixel's clockwise angle about `centre`,
     // less `rotationDegrees`, times `opacity`.
-    void overGradient(const CoverageMask& mask, const std::array<shieldAura::Color, 6>& stops, shieldAura::Point centre,
+    void overGradient(const CoverageMask& mask, const AngularGradient& gradient, RasterPoint centre,
                       double rotationDegrees, double opacity);
     // Multiplies a mask by the alpha of the angular gradient, turned as in
     // overGradient.
-    void multiplyByGradientAlpha(CoverageMask& mask, const std::array<shieldAura::Color, 6>& stops,
-                                 shieldAura::Point centre, double rotationDegrees);
+    void multiplyByGradientAlpha(CoverageMask& mask, const AngularGradient& gradient, RasterPoint centre,
+                                 double rotationDegrees);
     // Adds two colours (not premultiplied, fully opaque) weighted by two
     // masks of the layer's size, clamped at 1: the alpha added is the sum of
     // the weights.
-    void plusMix(const CoverageMask& first, shieldAura::Color firstColor, const CoverageMask& second,
-                 shieldAura::Color secondColor);
+    void plusMix(const CoverageMask& first, RasterColor firstColor, const CoverageMask& second,
+                 RasterColor secondColor);
     // Adds a colour (premultiplied by its alpha) times a coverage, clamped at 1.
-    void plusPixel(int x, int y, shieldAura::Color color, float coverage);
+    void plusPixel(int x, int y, RasterColor color, float coverage);
     // Grows the box of possibly non-transparent pixels.
     void include(PixelBox box);
 
@@ -70,15 +71,18 @@ public:
 
 private:
     // Each pixel's clockwise angle about the centre, in 1/1024 turns.
-    const std::vector<uint16_t>& anglesAbout(shieldAura::Point centre);
+    const std::vector<uint16_t>& anglesAbout(RasterPoint centre);
 
     std::size_t index(int x, int y) const { return static_cast<std::size_t>(y) * width_ + x; }
+    rasterKernels::PlaneRow row(int y) {
+        return {r_.data() + index(0, y), g_.data() + index(0, y), b_.data() + index(0, y), a_.data() + index(0, y)};
+    }
 
     int width_ = 0, height_ = 0;
     std::vector<float> r_, g_, b_, a_;
     std::vector<float> scratch_;
     std::vector<uint16_t> angles_;
-    shieldAura::Point anglesCentre_{-1, -1};
+    RasterPoint anglesCentre_{-1, -1};
     PixelBox bounds_;
     // Pixels cleared since the last writeTo, and the image written then.
     PixelBox stale_;

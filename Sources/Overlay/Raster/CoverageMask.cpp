@@ -1,8 +1,9 @@
 #include "Overlay/Raster/CoverageMask.hpp"
 
-#include <emmintrin.h>
 #include <algorithm>
 #include <cmath>
+
+#include "Overlay/Raster/RasterKernels.hpp"
 
 namespace wraithly {
 
@@ -44,15 +45,15 @@ void CoverageMask::reset(int width, int height) {
     maxX_ = maxY_ = -1e300;
 }
 
-void CoverageMask::addPolygon(std::span<const shieldAura::Point> points) {
+void CoverageMask::addPolygon(std::span<const RasterPoint> points) {
     if (points.size() < 3 || width_ < 2 || height_ < 1) return;
-    auto clampPoint = [this](shieldAura::Point p) {
+    auto clampPoint = [this](RasterPoint p) {
         // Points outside the image are pulled onto its edge; coordinates that
         // are not numbers become 0.
         auto fix = [](double v, double hi) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, hi); };
-        return shieldAura::Point{fix(p.x, width_ - 1.0), fix(p.y, static_cast<double>(height_))};
+        return RasterPoint{fix(p.x, width_ - 1.0), fix(p.y, static_cast<double>(height_))};
     };
-    shieldAura::Point previous = clampPoint(points.back());
+    RasterPoint previous = clampPoint(points.back());
     for (const auto& raw : points) {
         const auto p = clampPoint(raw);
         addLine(previous, p);
@@ -67,7 +68,7 @@ void CoverageMask::addPolygon(std::span<const shieldAura::Point> points) {
 // The accumulation step of an exact-area scanline rasteriser: for each pixel
 // row the edge crosses, the signed height it spans is spread over the pixels
 // under it by the area to their right.
-[[gnu::always_inline]] inline void CoverageMask::addLine(shieldAura::Point a, shieldAura::Point b) {
+[[gnu::always_inline]] inline void CoverageMask::addLine(RasterPoint a, RasterPoint b) {
     if (a.y == b.y) return;
     float direction = 1;
     if (a.y > b.y) {
@@ -124,36 +125,12 @@ void CoverageMask::resolve() {
     bounds_ = {std::max(0, static_cast<int>(std::floor(minX_))), std::max(0, static_cast<int>(std::floor(minY_))),
                std::min(width_, static_cast<int>(std::ceil(maxX_)) + 2),
                std::min(height_, static_cast<int>(std::ceil(maxY_)) + 1)};
-    // Rounding leaves crumbs of about 1e-7 where edges have cancelled out;
-    // they would make the whole inside of a ring look covered.
-    constexpr float crumb = 1.0f / 1024;
-    const __m128 one = _mm_set1_ps(1.0f), crumbs = _mm_set1_ps(crumb), zero = _mm_setzero_ps(),
-                 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     for (int y = bounds_.y0; y < bounds_.y1; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * width_;
-        float* __restrict cells = accumulation_.data() + row;
-        float* __restrict out = coverage_.data() + row;
-        // The running sum four cells at a time: each group's prefix sums,
-        // plus the sum of all cells before it.
-        __m128 before = zero;
-        int x = bounds_.x0;
-        for (; x + 4 <= bounds_.x1; x += 4) {
-            __m128 sums = _mm_loadu_ps(cells + x);
-            _mm_storeu_ps(cells + x, zero);
-            sums = _mm_add_ps(sums, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(sums), 4)));
-            sums = _mm_add_ps(sums, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(sums), 8)));
-            sums = _mm_add_ps(sums, before);
-            before = _mm_shuffle_ps(sums, sums, _MM_SHUFFLE(3, 3, 3, 3));
-            const __m128 coverage = _mm_min_ps(one, _mm_and_ps(sums, magnitude));
-            _mm_storeu_ps(out + x, _mm_and_ps(coverage, _mm_cmpge_ps(coverage, crumbs)));
-        }
-        float sum = _mm_cvtss_f32(before);
-        for (; x < bounds_.x1; ++x) {
-            sum += cells[x];
-            cells[x] = 0;
-            const float coverage = std::min(1.0f, std::fabs(sum));
-            out[x] = coverage < crumb ? 0.0f : coverage;
-        }
+        // Rounding leaves crumbs of about 1e-7 where edges have cancelled
+        // out; they would make the whole inside of a ring look covered, and
+        // the row's kernel drops them.
+        rasterKernels::chosen::resolveRow(accumulation_.data() + row, coverage_.data() + row, bounds_.x0, bounds_.x1);
     }
 }
 
@@ -185,13 +162,8 @@ void CoverageMask::halveFrom(const CoverageMask& full) {
     for (int y = bounds_.y0; y < bounds_.y1; ++y) {
         const float* upper = full.coverage_.data() + static_cast<std::size_t>(2 * y) * full.width_;
         const float* lower = 2 * y + 1 < full.height_ ? upper + full.width_ : nullptr;
-        float* out = coverage_.data() + static_cast<std::size_t>(y) * width_;
-        for (int x = bounds_.x0; x < bounds_.x1; ++x) {
-            const int left = 2 * x, right = std::min(2 * x + 1, full.width_ - 1);
-            float sum = upper[left] + (right > left ? upper[right] : 0.0f);
-            if (lower) sum += lower[left] + (right > left ? lower[right] : 0.0f);
-            out[x] = sum * 0.25f;
-        }
+        rasterKernels::chosen::halveRows(upper, lower, coverage_.data() + static_cast<std::size_t>(y) * width_,
+                                         bounds_.x0, bounds_.x1, full.width_);
     }
 }
 
@@ -210,21 +182,6 @@ void CoverageMask::blur(double sigma) {
 void CoverageMask::blurAtOwnResolution(double sigma) {
     if (bounds_.empty()) return;
     bounds_ = boxBlur(coverage_.data(), width_, height_, bounds_, boxSizesForGauss(sigma), scratch_);
-}
-
-BoxSizes boxSizesForGauss(double sigma) {
-    BoxSizes sizes;
-    if (!(sigma > 0.3)) return sizes;
-    // Widths wl and wl + 2 around the ideal width, m of them the smaller, so
-    // that the three passes together have the Gaussian's variance.
-    const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
-    int lower = static_cast<int>(std::floor(ideal));
-    if (lower % 2 == 0) --lower;
-    const int upper = lower + 2;
-    const double m = (12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4);
-    const int smaller = static_cast<int>(std::lround(m));
-    for (int i = 0; i < 3; ++i) sizes.radius[i] = ((i < smaller ? lower : upper) - 1) / 2;
-    return sizes;
 }
 
 namespace {
@@ -281,39 +238,6 @@ void verticalPasses(float* block, int stride, int w, int h, const BoxSizes& size
     }
 }
 
-// Copies a w × h block (rows `fromStride` apart) into its transpose (rows
-// `toStride` apart), in tiles that stay in the cache.
-void transpose(const float* from, int fromStride, float* to, int toStride, int w, int h) {
-    constexpr int tile = 16;
-    auto at = [](auto* plane, int stride, int x, int y) { return plane + static_cast<std::size_t>(y) * stride + x; };
-    for (int y0 = 0; y0 < h; y0 += tile) {
-        for (int x0 = 0; x0 < w; x0 += tile) {
-            const int y1 = std::min(h, y0 + tile), x1 = std::min(w, x0 + tile);
-            // Groups of 4 × 4 through registers, the ragged edges one by one.
-            const int y4 = y0 + (y1 - y0) / 4 * 4, x4 = x0 + (x1 - x0) / 4 * 4;
-            for (int y = y0; y < y4; y += 4) {
-                for (int x = x0; x < x4; x += 4) {
-                    __m128 r0 = _mm_loadu_ps(at(from, fromStride, x, y));
-                    __m128 r1 = _mm_loadu_ps(at(from, fromStride, x, y + 1));
-                    __m128 r2 = _mm_loadu_ps(at(from, fromStride, x, y + 2));
-                    __m128 r3 = _mm_loadu_ps(at(from, fromStride, x, y + 3));
-                    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-                    _mm_storeu_ps(at(to, toStride, y, x), r0);
-                    _mm_storeu_ps(at(to, toStride, y, x + 1), r1);
-                    _mm_storeu_ps(at(to, toStride, y, x + 2), r2);
-                    _mm_storeu_ps(at(to, toStride, y, x + 3), r3);
-                }
-                for (int x = x4; x < x1; ++x) {
-                    for (int k = 0; k < 4; ++k) *at(to, toStride, y + k, x) = *at(from, fromStride, x, y + k);
-                }
-            }
-            for (int y = y4; y < y1; ++y) {
-                for (int x = x0; x < x1; ++x) *at(to, toStride, y, x) = *at(from, fromStride, x, y);
-            }
-        }
-    }
-}
-
 }  // namespace
 
 PixelBox boxBlur(float* plane, int width, int height, PixelBox box, const BoxSizes& sizes,
@@ -334,9 +258,9 @@ PixelBox boxBlur(float* plane, int width, int height, PixelBox box, const BoxSiz
     float* block = plane + static_cast<std::size_t>(grown.y0) * width + grown.x0;
 
     // Horizontal passes: vertical ones over the transposed block.
-    transpose(block, width, transposed, h, w, h);
+    rasterKernels::chosen::transpose(block, width, transposed, h, w, h);
     verticalPasses(transposed, h, h, w, sizes, work, columnSums);
-    transpose(transposed, h, block, width, h, w);
+    rasterKernels::chosen::transpose(transposed, h, block, width, h, w);
     verticalPasses(block, width, w, h, sizes, work, columnSums);
     return grown;
 }
@@ -416,35 +340,8 @@ PixelBox upscalePlane(const float* half, int halfWidth, int halfHeight, PixelBox
         const int neighbour = (y % 2 == 0) ? std::max(iy - 1, 0) : std::min(iy + 1, halfHeight - 1);
         const float* __restrict upper = half + static_cast<std::size_t>(iy) * halfWidth;
         const float* __restrict lower = half + static_cast<std::size_t>(neighbour) * halfWidth;
-        const __m128 near = _mm_set1_ps(0.75f), far = _mm_set1_ps(0.25f);
-        int i = i0;
-        for (; i + 4 <= i1; i += 4) {
-            _mm_storeu_ps(mixed + i, _mm_add_ps(_mm_mul_ps(near, _mm_loadu_ps(upper + i)),
-                                                _mm_mul_ps(far, _mm_loadu_ps(lower + i))));
-        }
-        for (; i < i1; ++i) mixed[i] = 0.75f * upper[i] + 0.25f * lower[i];
-        float* __restrict out = full + static_cast<std::size_t>(y) * width;
-        int x = box.x0;
-        if (x % 2 == 1) {
-            out[x] = 0.75f * mixed[x / 2] + 0.25f * mixed[x / 2 + 1];
-            ++x;
-        }
-        // Eight full pixels from four half ones at a time: the even ones mix
-        // each half pixel with the one before, the odd ones with the one after.
-        for (; x + 8 <= box.x1; x += 8) {
-            const float* m = mixed + x / 2;
-            const __m128 own = _mm_mul_ps(near, _mm_loadu_ps(m));
-            const __m128 even = _mm_add_ps(own, _mm_mul_ps(far, _mm_loadu_ps(m - 1)));
-            const __m128 odd = _mm_add_ps(own, _mm_mul_ps(far, _mm_loadu_ps(m + 1)));
-            _mm_storeu_ps(out + x, _mm_unpacklo_ps(even, odd));
-            _mm_storeu_ps(out + x + 4, _mm_unpackhi_ps(even, odd));
-        }
-        for (; x + 1 < box.x1; x += 2) {
-            const int i = x / 2;
-            out[x] = 0.75f * mixed[i] + 0.25f * mixed[i - 1];
-            out[x + 1] = 0.75f * mixed[i] + 0.25f * mixed[i + 1];
-        }
-        if (x < box.x1) out[x] = 0.75f * mixed[x / 2] + 0.25f * mixed[x / 2 - 1];
+        rasterKernels::chosen::mixRows(upper, lower, mixed, i0, i1);
+        rasterKernels::chosen::upscaleRow(mixed, full + static_cast<std::size_t>(y) * width, box.x0, box.x1);
     }
     return box;
 }

@@ -3,16 +3,10 @@
 #include <span>
 #include <vector>
 
-#include "Overlay/Aura/ShieldAura.hpp"
+#include "Overlay/Raster/BoxBlurSizes.hpp"
+#include "Overlay/Raster/RasterGeometry.hpp"
 
 namespace wraithly {
-
-// A rectangle of pixels, half-open: x0 ≤ x < x1, y0 ≤ y < y1.
-struct PixelBox {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-    friend bool operator==(const PixelBox&, const PixelBox&) = default;
-};
 
 // A one-channel coverage image (0…1 per pixel) that closed polygons are
 // rasterised into by exact-area accumulation with the nonzero rule: each edge
@@ -27,7 +21,7 @@ public:
     int height() const { return height_; }
 
     // Adds the closed polygon through the points (the last joins the first).
-    void addPolygon(std::span<const shieldAura::Point> points);
+    void addPolygon(std::span<const RasterPoint> points);
     // Turns the accumulated edges into coverage; call once after the polygons.
     void resolve();
 
@@ -60,7 +54,7 @@ public:
     void blurAtOwnResolution(double sigma);
 
 private:
-    void addLine(shieldAura::Point a, shieldAura::Point b);
+    void addLine(RasterPoint a, RasterPoint b);
 
     int width_ = 0, height_ = 0;
     std::vector<float> accumulation_;
@@ -70,14 +64,6 @@ private:
     PixelBox bounds_;
     double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
 };
-
-// Three box widths (odd) whose successive passes approximate a Gaussian of
-// the given sigma; all 1 for no blur.
-struct BoxSizes {
-    int radius[3] = {0, 0, 0};
-    int reach() const { return radius[0] + radius[1] + radius[2]; }
-};
-BoxSizes boxSizesForGauss(double sigma);
 
 // Blurs one plane of floats inside `box` grown by the blur's reach (clipped to
 // the plane), treating pixels outside `box` as zero. Returns the grown box.
