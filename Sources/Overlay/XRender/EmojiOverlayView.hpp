@@ -26,9 +26,10 @@ double wallClockSeconds();
 // aura, the screen cracks, then the creatures, each list in order. It redraws
 // only when the model changed or the aura's animation asks for a new frame,
 // and then only the scene's damage: the rectangles where something moved,
-// appeared, went or changed its picture. The aura and the cracks are rendered here into small
-// images, each again only when its picture changes: a crack when its opening
-// changes, the aura when its radius changes or its animation moves on. The
+// appeared, went or changed its picture. The aura and the cracks are
+// rendered here into small images, each again only when its picture
+// changes: a crack when its opening changes, the aura when its radius
+// changes or its animation moves on. The
 // aura animates while snapshots keep arriving (each redraw() is one), in the
 // frames they paint, and for a moment after, on a 33 ms timer that exists
 // only meanwhile and ticks only 33 ms after the last snapshot. Main thread
@@ -59,9 +60,6 @@ public:
     int auraRenderCount() const { return auraRenderCount_; }
     // Whether the aura's animation timer exists now.
     bool auraTimerActive() const { return auraTimer_.isActive(); }
-
-    // The frame as last drawn.
-    const SceneFrame& frame() const { return shown_; }
 
 private:
     void update(std::optional<shieldAura::AuraTime> auraTime, bool everything);
