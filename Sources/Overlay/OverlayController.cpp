@@ -12,6 +12,8 @@
 #include "Overlay/OverlayKind.hpp"
 #include "Platform/OverlayStacking.hpp"
 #include "Overlay/Projection/DisplayOverlay.hpp"
+#include "Overlay/Shaped/ShapedOverlayPanel.hpp"
+#include "Overlay/XRender/TranslucentOverlayPanel.hpp"
 #include "Overlay/XRender/XRenderContext.hpp"
 #include "Platform/CurrentDisplayLayout.hpp"
 #include "Platform/ScreenChanges.hpp"
@@ -131,8 +133,12 @@ void OverlayController::rebuildPanels(const std::vector<OverlayScreen>& screens)
     const xcb_window_t above = readRootStacking(connection_, {}).topmostManaged;
     for (const OverlayScreen& screen : screens) {
         Entry entry{std::make_unique<EmojiOverlayModel>(), nullptr};
-        entry.panel = shaped_ ? OverlayPanel::shaped(*render_, *glyphs_, *entry.model, screen.native, above)
-                              : OverlayPanel::translucent(*render_, *glyphs_, *entry.model, screen.native, above);
+        if (shaped_) {
+            entry.panel = std::make_unique<ShapedOverlayPanel>(*render_, *glyphs_, *entry.model, screen.native, above);
+        } else {
+            entry.panel =
+                std::make_unique<TranslucentOverlayPanel>(*render_, *glyphs_, *entry.model, screen.native, above);
+        }
         entries_.emplace(screen.geometry.id, std::move(entry));
     }
     applyLatestSnapshot();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "Overlay/Scene/PaintedRows.hpp"
 #include "Overlay/Scene/PixelRect.hpp"
 #include "Overlay/Projection/DisplayOverlay.hpp"
 
@@ -33,23 +34,7 @@ inline ProjectedPest projectedAt(Point position, std::uint8_t number = 1, std::s
     };
 }
 
-// The smallest rectangle holding every pixel whose alpha exceeds the
-// threshold; none for an image without such pixels.
-inline std::optional<PixelRect> paintedBounds(const QImage& image, int alphaAbove = 0) {
-    int left = image.width(), top = image.height(), right = -1, bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(image.pixel(x, y)) > alphaAbove) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    if (right < 0) return std::nullopt;
-    return PixelRect{left, top, right - left + 1, bottom - top + 1};
-}
+using wraithly::paintedBounds;
 
 // Saves the image under $WRAITHLY_TEST_PNG_DIR (when set), for looking at.
 inline void keepForLooking(const QImage& image, const QString& name) {

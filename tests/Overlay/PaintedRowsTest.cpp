@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Overlay/Scene/PaintedRows.hpp"
@@ -97,6 +98,30 @@ TEST(PaintedRows, BandsHoldEveryPaintedPixelOfRingsMovedAndClippedWithoutOverlap
         // Far less than the squares: the empty corners and middle are left out.
         EXPECT_LT(area, static_cast<long long>(c.places.size()) * 120 * 120 * 3 / 4) << c.name;
     }
+}
+
+TEST(PaintedBounds, HoldsEveryPixelAboveTheAlphaThreshold) {
+    QImage faint = imageWith(10, 8, {{2, 1}, {7, 5}});
+    reinterpret_cast<std::uint32_t*>(faint.scanLine(6))[1] = 0x08000000u;
+    // Colour at zero alpha does not count here.
+    reinterpret_cast<std::uint32_t*>(faint.scanLine(0))[9] = 0x00ffffffu;
+    const struct {
+        const char* name;
+        QImage image;
+        int alphaAbove;
+        std::optional<PixelRect> expected;
+    } cases[] = {
+        {"two pixels", imageWith(10, 8, {{2, 1}, {7, 5}}), 0, PixelRect{2, 1, 6, 5}},
+        {"one pixel", imageWith(10, 8, {{9, 7}}), 0, PixelRect{9, 7, 1, 1}},
+        {"a faint pixel counts", faint, 0, PixelRect{1, 1, 7, 6}},
+        {"a faint pixel below the threshold", faint, 8, PixelRect{2, 1, 6, 5}},
+        {"nothing painted", imageWith(10, 8, {}), 0, std::nullopt},
+        {"nothing above the threshold", imageWith(10, 8, {{3, 3}}, 0x80000000u), 128, std::nullopt},
+        {"not premultiplied", imageWith(10, 8, {{4, 2}}).convertToFormat(QImage::Format_RGBA8888), 0,
+         PixelRect{4, 2, 1, 1}},
+        {"a null image", QImage(), 0, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(paintedBounds(c.image, c.alphaAbove), c.expected) << c.name;
 }
 
 }  // namespace

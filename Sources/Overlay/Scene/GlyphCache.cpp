@@ -8,6 +8,7 @@
 
 #include "Overlay/Scene/EmojiPicture.hpp"
 #include "Overlay/Scene/GlyphPlacement.hpp"
+#include "Overlay/Scene/PaintedRows.hpp"
 #include "Overlay/Shaped/PixelRuns.hpp"
 
 namespace wraithly {
@@ -44,28 +45,17 @@ QImage GlyphCache::render(const std::string& emoji, PixelRect& content) const {
     const QImage scratch = emojiCanvas(QString::fromStdString(emoji),
                                        static_cast<int>(std::lround(glyphPixelSizePoints * scale_)), scratchSide);
 
-    int left = scratchSide, top = scratchSide, right = -1, bottom = -1;
-    for (int y = 0; y < scratchSide; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(scratch.constScanLine(y));
-        for (int x = 0; x < scratchSide; ++x) {
-            if (row[x] >> 24) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
+    const std::optional<PixelRect> painted = paintedBounds(scratch);
 
     QImage image(box_, box_, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     content = PixelRect{};
-    if (right >= 0) {
+    if (painted) {
         // A glyph larger than the box keeps its middle.
-        const int width = std::min(right - left + 1, box_);
-        const int height = std::min(bottom - top + 1, box_);
-        left += (right - left + 1 - width) / 2;
-        top += (bottom - top + 1 - height) / 2;
+        const int width = std::min(painted->width, box_);
+        const int height = std::min(painted->height, box_);
+        const int left = painted->x + (painted->width - width) / 2;
+        const int top = painted->y + (painted->height - height) / 2;
         content = PixelRect{(box_ - width) / 2, (box_ - height) / 2, width, height};
         QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_Source);

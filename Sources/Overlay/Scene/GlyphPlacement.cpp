@@ -10,50 +10,49 @@ namespace wraithly {
 
 int glyphBoxPixels(double scale) { return std::max(1, static_cast<int>(std::lround(glyphBoxPoints * scale))); }
 
-namespace {
-
-// The occlusion frame in whole device pixels, rounded to the nearest pixel
-// edge, after clipping it near the box so that no value overflows.
-std::optional<PixelRect> occludedPixels(const Rect& frame, double scale, const PixelRect& box) {
-    const double left = std::clamp(frame.minX() * scale, box.x - 1.0, box.x + box.width + 1.0);
-    const double right = std::clamp(frame.maxX() * scale, box.x - 1.0, box.x + box.width + 1.0);
-    const double top = std::clamp(frame.minY() * scale, box.y - 1.0, box.y + box.height + 1.0);
-    const double bottom = std::clamp(frame.maxY() * scale, box.y - 1.0, box.y + box.height + 1.0);
-    if (!(right > left) || !(bottom > top)) return std::nullopt;
-    const int x0 = static_cast<int>(std::lround(left));
-    const int y0 = static_cast<int>(std::lround(top));
-    const int x1 = static_cast<int>(std::lround(right));
-    const int y1 = static_cast<int>(std::lround(bottom));
-    if (x1 <= x0 || y1 <= y0) return std::nullopt;
-    return PixelRect{x0, y0, x1 - x0, y1 - y0};
+bool pestCanShow(const ProjectedPest& pest) {
+    return pest.opacity > 0 && std::isfinite(pest.opacity) && std::isfinite(pest.scale) && pest.scale != 0 &&
+           std::isfinite(pest.position.x) && std::isfinite(pest.position.y);
 }
 
-}  // namespace
-
-std::optional<GlyphPlacement> placeGlyph(const ProjectedPest& pest, double scale, int panelWidth, int panelHeight,
-                                         std::optional<PixelRect> content) {
-    if (!(pest.opacity > 0) || !std::isfinite(pest.opacity)) return std::nullopt;
-    if (!std::isfinite(pest.scale) || pest.scale == 0) return std::nullopt;
-    if (!std::isfinite(pest.position.x) || !std::isfinite(pest.position.y)) return std::nullopt;
-
-    const int boxPixels = glyphBoxPixels(scale);
-    const double box = boxPixels;
-    const PixelRect drawn = content.value_or(PixelRect{0, 0, boxPixels, boxPixels});
-    if (drawn.isEmpty()) return std::nullopt;
-    const double radians = std::isfinite(pest.rotation) ? pest.rotation * std::numbers::pi / 180 : 0;
+GlyphTransform glyphTransform(double k, double radians, int box, double centreX, double centreY) {
     const double cosine = std::cos(radians);
     const double sine = std::sin(radians);
-    const double k = pest.scale;
-    const double cx = pest.position.x * scale;
-    const double cy = pest.position.y * scale;
-
     GlyphTransform t;
     t.m11 = k * cosine;
     t.m12 = k * sine;
     t.m21 = -k * sine;
     t.m22 = k * cosine;
-    t.dx = cx - (t.m11 + t.m21) * box / 2;
-    t.dy = cy - (t.m12 + t.m22) * box / 2;
+    t.dx = centreX - (t.m11 + t.m21) * box / 2.0;
+    t.dy = centreY - (t.m12 + t.m22) * box / 2.0;
+    return t;
+}
+
+std::optional<PixelRect> occludedPixels(const Rect& frame, double scale, const PixelRect& box) {
+    // Relative to the box while rounding, then moved back.
+    const double right = box.width + 1.0, bottom = box.height + 1.0;
+    const double x0 = std::clamp(frame.minX() * scale - box.x, -1.0, right);
+    const double x1 = std::clamp(frame.maxX() * scale - box.x, -1.0, right);
+    const double y0 = std::clamp(frame.minY() * scale - box.y, -1.0, bottom);
+    const double y1 = std::clamp(frame.maxY() * scale - box.y, -1.0, bottom);
+    if (!(x1 > x0) || !(y1 > y0)) return std::nullopt;
+    const int left = static_cast<int>(std::lround(x0));
+    const int top = static_cast<int>(std::lround(y0));
+    const int width = static_cast<int>(std::lround(x1)) - left;
+    const int height = static_cast<int>(std::lround(y1)) - top;
+    if (width <= 0 || height <= 0) return std::nullopt;
+    return PixelRect{box.x + left, box.y + top, width, height};
+}
+
+std::optional<GlyphPlacement> placeGlyph(const ProjectedPest& pest, double scale, int panelWidth, int panelHeight,
+                                         std::optional<PixelRect> content) {
+    if (!pestCanShow(pest)) return std::nullopt;
+
+    const int boxPixels = glyphBoxPixels(scale);
+    const PixelRect drawn = content.value_or(PixelRect{0, 0, boxPixels, boxPixels});
+    if (drawn.isEmpty()) return std::nullopt;
+    const double radians = std::isfinite(pest.rotation) ? pest.rotation * std::numbers::pi / 180 : 0;
+    GlyphTransform t = glyphTransform(pest.scale, radians, boxPixels, pest.position.x * scale, pest.position.y * scale);
 
     Rect extent;
     if (t.m11 == 1 && t.m22 == 1 && t.m12 == 0 && t.m21 == 0) {

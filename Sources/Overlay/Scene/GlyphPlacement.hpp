@@ -39,6 +39,20 @@ struct GlyphPlacement {
     bool operator==(const GlyphPlacement&) const = default;
 };
 
+// Whether anything of the pest could show at all: opacity above zero, and
+// opacity, scale and position finite numbers, the scale not zero.
+bool pestCanShow(const ProjectedPest& pest);
+
+// The map of a glyph image `box` pixels square scaled by `k` and turned by
+// `radians` about its middle, which lands at (centreX, centreY).
+GlyphTransform glyphTransform(double k, double radians, int box, double centreX, double centreY);
+
+// The window frame that hides a pest (points, with σ device pixels per
+// point) in whole device pixels, each edge rounded to the nearest pixel edge
+// after clipping it to a pixel around `box`, so that no value overflows; in
+// the coordinates of `box`. None when nothing of it is left.
+std::optional<PixelRect> occludedPixels(const Rect& frame, double scale, const PixelRect& box);
+
 // The placement of a projected pest on a panel of the given device-pixel size,
 // with σ device pixels per point: the glyph box centred at the pest's
 // position, scaled, then turned in place about its centre. A glyph neither

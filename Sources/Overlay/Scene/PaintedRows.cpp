@@ -21,6 +21,28 @@ PaintedRows::PaintedRows(const QImage& image) {
     }
 }
 
+std::optional<PixelRect> paintedBounds(const QImage& picture, int alphaAbove) {
+    if (picture.isNull()) return std::nullopt;
+    // Alpha in the top byte of each pixel.
+    const bool argb =
+        picture.format() == QImage::Format_ARGB32 || picture.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage image = argb ? picture : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const auto threshold = static_cast<std::uint32_t>(std::max(alphaAbove, 0));
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((row[x] >> 24) <= threshold) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return std::nullopt;
+    return PixelRect{left, top, right - left + 1, bottom - top + 1};
+}
+
 void appendPaintedBands(const std::vector<PlacedRows>& images, int panelWidth, int panelHeight,
                         std::vector<PixelRect>& out, int bandHeight) {
     if (panelWidth <= 0 || panelHeight <= 0 || bandHeight <= 0) return;
@@ -35,13 +57,8 @@ void appendPaintedBands(const std::vector<PlacedRows>& images, int panelWidth, i
     bottom = std::min(bottom, panelHeight);
     if (top >= bottom) return;
 
-    struct Run {
-        int begin;
-        int end;
-        int top;
-        int bottom;
-    };
-    std::vector<Run> runs;
+    // Each painted run of a row, one row high.
+    std::vector<PixelRect> runs;
     for (int band = top - top % bandHeight; band < bottom; band += bandHeight) {
         const int bandEnd = std::min(band + bandHeight, bottom);
         runs.clear();
@@ -53,18 +70,16 @@ void appendPaintedBands(const std::vector<PlacedRows>& images, int panelWidth, i
                 const PaintedRows::Span& span = image.rows->row(y - image.y);
                 const int begin = std::max(image.x + span.begin, 0);
                 const int end = std::min(image.x + span.end, panelWidth);
-                if (begin < end) runs.push_back(Run{begin, end, y, y + 1});
+                if (begin < end) runs.push_back(PixelRect{begin, y, end - begin, 1});
             }
         }
-        std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.begin < b.begin; });
+        std::sort(runs.begin(), runs.end(), [](const PixelRect& a, const PixelRect& b) { return a.x < b.x; });
         for (std::size_t i = 0; i < runs.size();) {
-            Run joined = runs[i];
-            for (++i; i < runs.size() && runs[i].begin <= joined.end + bandHeight; ++i) {
-                joined.end = std::max(joined.end, runs[i].end);
-                joined.top = std::min(joined.top, runs[i].top);
-                joined.bottom = std::max(joined.bottom, runs[i].bottom);
+            PixelRect joined = runs[i];
+            for (++i; i < runs.size() && runs[i].x <= joined.x + joined.width + bandHeight; ++i) {
+                joined = joined.united(runs[i]);
             }
-            out.push_back(PixelRect{joined.begin, joined.top, joined.end - joined.begin, joined.bottom - joined.top});
+            out.push_back(joined);
         }
     }
 }

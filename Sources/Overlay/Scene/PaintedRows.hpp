@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <optional>
 #include <vector>
 
 #include "Overlay/Scene/PixelRect.hpp"
@@ -30,6 +31,10 @@ public:
 private:
     std::vector<Span> rows_;
 };
+
+// The smallest rectangle holding every pixel of the image whose alpha
+// exceeds `alphaAbove`; none when there is no such pixel.
+std::optional<PixelRect> paintedBounds(const QImage& image, int alphaAbove = 0);
 
 // An image's painted rows with its top-left corner on the panel.
 struct PlacedRows {

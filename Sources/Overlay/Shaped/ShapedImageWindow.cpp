@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "Overlay/OverlayPanel.hpp"
 #include "Overlay/Shaped/PixelRuns.hpp"
 #include "Overlay/Shaped/ShapedSprite.hpp"
+#include "Overlay/XRender/OverlayWindow.hpp"
 #include "Overlay/XRender/XRenderContext.hpp"
 #include "Platform/X11Connection.hpp"
 

@@ -17,9 +17,7 @@ long nearestBandRow(long row) {
 
 std::optional<SpriteFrame> spriteFrame(const ProjectedPest& pest, std::size_t glyph, double scale, int box,
                                        int panelTop) {
-    if (!(pest.opacity > 0) || !std::isfinite(pest.opacity)) return std::nullopt;
-    if (!std::isfinite(pest.scale) || pest.scale == 0) return std::nullopt;
-    if (!std::isfinite(pest.position.x) || !std::isfinite(pest.position.y)) return std::nullopt;
+    if (!pestCanShow(pest)) return std::nullopt;
     const double cx = pest.position.x * scale;
     const double cy = pest.position.y * scale;
     // Far outside any panel: nothing to show (and no integer overflow).
@@ -35,9 +33,7 @@ std::optional<SpriteFrame> spriteFrame(const ProjectedPest& pest, std::size_t gl
 
     const double k = look.scaleSteps / 100.0;
     const double radians = look.rotationSteps * 3 * std::numbers::pi / 180;
-    const double cosine = std::cos(radians);
-    const double sine = std::sin(radians);
-    look.side = static_cast<int>(std::ceil(box * k * (std::abs(cosine) + std::abs(sine)))) + 2;
+    look.side = static_cast<int>(std::ceil(box * k * (std::abs(std::cos(radians)) + std::abs(std::sin(radians))))) + 2;
     // Whole bands, so that the box's bottom lies on a band's edge too.
     look.side += (spriteShapeBandRows - look.side % spriteShapeBandRows) % spriteShapeBandRows;
 
@@ -45,31 +41,12 @@ std::optional<SpriteFrame> spriteFrame(const ProjectedPest& pest, std::size_t gl
     frame.x = static_cast<int>(std::lround(cx - look.side / 2.0));
     const long top = panelTop + std::lround(cy - look.side / 2.0);
     frame.y = static_cast<int>(nearestBandRow(top) - panelTop);
-    GlyphTransform& t = frame.transform;
-    t.m11 = k * cosine;
-    t.m12 = k * sine;
-    t.m21 = -k * sine;
-    t.m22 = k * cosine;
-    t.dx = look.side / 2.0 - (t.m11 + t.m21) * box / 2.0;
-    t.dy = look.side / 2.0 - (t.m12 + t.m22) * box / 2.0;
-
+    frame.transform = glyphTransform(k, radians, box, look.side / 2.0, look.side / 2.0);
     if (pest.occlusionFrame) {
-        const Rect& o = *pest.occlusionFrame;
-        // Clipped near the box before any conversion.
-        const double lo = -1, hi = look.side + 1.0;
-        const double left = std::clamp(o.minX() * scale - frame.x, lo, hi);
-        const double right = std::clamp(o.maxX() * scale - frame.x, lo, hi);
-        const double top = std::clamp(o.minY() * scale - frame.y, lo, hi);
-        const double bottom = std::clamp(o.maxY() * scale - frame.y, lo, hi);
-        if (right > left && bottom > top) {
-            const int x0 = static_cast<int>(std::lround(left));
-            const int y0 = static_cast<int>(std::lround(top));
-            const int x1 = static_cast<int>(std::lround(right));
-            const int y1 = static_cast<int>(std::lround(bottom));
-            if (x1 > x0 && y1 > y0) {
-                if (x0 <= 0 && y0 <= 0 && x1 >= look.side && y1 >= look.side) return std::nullopt;
-                look.hole = PixelRect{x0, y0, x1 - x0, y1 - y0};
-            }
+        const PixelRect sprite{frame.x, frame.y, look.side, look.side};
+        if (const std::optional<PixelRect> hole = occludedPixels(*pest.occlusionFrame, scale, sprite)) {
+            if (hole->contains(sprite)) return std::nullopt;
+            look.hole = PixelRect{hole->x - frame.x, hole->y - frame.y, hole->width, hole->height};
         }
     }
     frame.look = look;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "Overlay/Scene/SceneMatch.hpp"
+
 namespace wraithly {
 
 namespace {
@@ -38,215 +40,65 @@ EmojiOverlayView::~EmojiOverlayView() {
     for (ObservationRegistrar::Token token : observers_) model_.registrar().remove(token);
 }
 
-bool EmojiOverlayView::auraShown() const {
-    const std::optional<ProjectedShieldAura>& aura = model_.shieldAura();
-    return aura && std::isfinite(aura->position.x) && std::isfinite(aura->position.y) &&
-           ShieldAuraRenderer::imageSide(aura->radius, glyphs_.scale()) > 0;
-}
-
-std::optional<EmojiOverlayView::DrawnAura> EmojiOverlayView::placeAura(std::optional<shieldAura::AuraTime> auraTime) {
-    if (!auraShown()) return std::nullopt;
-    const ProjectedShieldAura& aura = *model_.shieldAura();
-    DrawnAura next;
-    next.radius = aura.radius;
-    if (!aura_ || auraTime || aura_->radius != aura.radius) {
+void EmojiOverlayView::renderAura(SceneFrame& next, std::optional<shieldAura::AuraTime> auraTime) {
+    if (!next.aura) return;
+    SceneAura& aura = *next.aura;
+    std::optional<SceneAura>& before = shown_.aura;
+    if (!before || auraTime || before->radius != aura.radius) {
         // A new picture: the animation moved on, the radius changed, or the aura just appeared.
         const shieldAura::AuraTime time = auraTime.value_or(auraAnimation_.current());
         // The last picture is let go first: the renderer then draws into its
         // own image again rather than into a fresh copy of it each frame.
-        if (aura_) aura_->drawn.image.image = QImage();
-        next.drawn.image = {auraKey, nextVersion_++,
-                            auraRenderer_.render(aura.radius, time.t, time.animated, glyphs_.scale())};
-        next.drawn.painted = std::make_shared<const PaintedRows>(next.drawn.image.image);
+        if (before) before->picture.image.image = QImage();
+        aura.picture.image = {auraKey, nextVersion_++,
+                              auraRenderer_.render(aura.radius, time.t, time.animated, glyphs_.scale())};
+        aura.picture.painted = std::make_shared<const PaintedRows>(aura.picture.image.image);
         ++auraRenderCount_;
     } else {
-        next.drawn.image = aura_->drawn.image;
-        next.drawn.painted = aura_->drawn.painted;
+        aura.picture.image = before->picture.image;
+        aura.picture.painted = before->picture.painted;
     }
-    next.drawn.placement =
-        placeCentredImage(aura.position, glyphs_.scale(), next.drawn.image.image.width(), width_, height_);
-    return next;
 }
 
-std::vector<EmojiOverlayView::DrawnCrack> EmojiOverlayView::placeCracks() {
-    std::map<UUID, const DrawnCrack*> before;
-    for (const DrawnCrack& crack : cracks_) before.emplace(crack.id, &crack);
-    std::vector<DrawnCrack> next;
-    next.reserve(model_.cracks().size());
-    for (const ProjectedCrack& crack : model_.cracks()) {
-        DrawnCrack drawn{crack.id, std::isnan(crack.openingProgress) ? 0 : crack.openingProgress, crack.seed, {}};
-        const auto found = before.find(crack.id);
-        if (found != before.end() && found->second->progress == drawn.progress && found->second->seed == drawn.seed) {
-            drawn.drawn.image = found->second->drawn.image;
-            drawn.drawn.painted = found->second->drawn.painted;
-        } else {
-            // Rendered again only when its opening (or its look) changed.
-            auto key = crackKeys_.find(crack.id);
-            if (key == crackKeys_.end()) key = crackKeys_.emplace(crack.id, nextKey_++).first;
-            if (!crackRenderer_) crackRenderer_ = std::make_unique<CrackRenderer>();
-            drawn.drawn.image = {key->second, nextVersion_++,
-                                 crackRenderer_->render(drawn.progress, drawn.seed, glyphs_.scale())};
-            drawn.drawn.painted = std::make_shared<const PaintedRows>(drawn.drawn.image.image);
-        }
-        if (!drawn.drawn.image.image.isNull()) {
-            drawn.drawn.placement =
-                placeCentredImage(crack.position, glyphs_.scale(), drawn.drawn.image.image.width(), width_, height_);
-        }
-        next.push_back(std::move(drawn));
-    }
-    return next;
-}
-
-std::vector<EmojiOverlayView::DrawnPest> EmojiOverlayView::place(const std::vector<ProjectedPest>& pests) {
-    std::vector<DrawnPest> placed;
-    placed.reserve(pests.size());
-    for (const ProjectedPest& pest : pests) {
-        DrawnPest drawn{pest, std::nullopt, nullptr};
-        // The glyph is made only for a creature that could show.
-        if (pest.opacity > 0 && std::isfinite(pest.opacity)) {
-            const Glyph& glyph = glyphs_.glyph(pest.emoji, pest.saturation);
-            drawn.placement = placeGlyph(pest, glyphs_.scale(), width_, height_, glyph.content);
-            if (drawn.placement) drawn.glyph = &glyph;
-        }
-        placed.push_back(std::move(drawn));
-    }
-    return placed;
-}
-
-EmojiOverlayView::Changes EmojiOverlayView::changedRects(const std::optional<DrawnAura>& aura,
-                                                         const std::vector<DrawnCrack>& cracks,
-                                                         const std::vector<DrawnPest>& next) const {
-    Changes changes;
-    // A drawing that moved a little is cleared as one rectangle holding both
-    // places: about the pixels of the two, each filled once.
-    auto clearBoth = [&changes](const PixelRect& old, const PixelRect& now) {
-        const PixelRect both = old.united(now);
-        if (both.area() <= old.area() + now.area()) {
-            changes.cleared.push_back(both);
-        } else {
-            changes.cleared.push_back(old);
-            changes.drawn.push_back(now);
-        }
-    };
-    // The aura and the cracks are drawn clipped to the cleared area, so both
-    // where they were and where they are now are cleared when they change:
-    // only the pixels they paint, gathered here and cleared in bands of rows
-    // at the end.
-    std::vector<PlacedRows> images;
-    auto clearImage = [&images](const DrawnImage& drawn) {
-        if (drawn.placement && drawn.painted) {
-            images.push_back(PlacedRows{drawn.painted.get(), drawn.placement->x, drawn.placement->y});
-        }
-    };
-    auto sameImage = [](const DrawnImage& a, const DrawnImage& b) {
-        return a.placement == b.placement && (!a.placement || a.image.version == b.image.version);
-    };
-    auto clearChangedImage = [&](const DrawnImage& old, const DrawnImage& now) {
-        if (sameImage(old, now)) return;
-        clearImage(old);
-        clearImage(now);
-    };
-    if (aura_ && aura) {
-        clearChangedImage(aura_->drawn, aura->drawn);
-    } else if (aura_) {
-        clearImage(aura_->drawn);
-    } else if (aura) {
-        clearImage(aura->drawn);
-    }
-
-    std::map<UUID, std::size_t> cracksBefore;
-    for (std::size_t i = 0; i < cracks_.size(); ++i) cracksBefore.emplace(cracks_[i].id, i);
-    std::vector<bool> crackKept(cracks_.size(), false);
-    std::size_t lastCrack = 0;
-    bool cracksInOrder = true;
-    for (const DrawnCrack& now : cracks) {
-        const auto found = cracksBefore.find(now.id);
-        if (found == cracksBefore.end()) {
-            clearImage(now.drawn);
+void EmojiOverlayView::renderCracks(SceneFrame& next) {
+    const SceneMatch matched = match(shown_.cracks, next.cracks);
+    std::vector<const SceneCrack*> before(next.cracks.size(), nullptr);
+    for (const SceneMatch::Kept& kept : matched.kept) before[kept.now] = &shown_.cracks[kept.before];
+    for (std::size_t i = 0; i < next.cracks.size(); ++i) {
+        SceneCrack& crack = next.cracks[i];
+        const SceneCrack* old = before[i];
+        if (old && old->progress == crack.progress && old->seed == crack.seed) {
+            crack.picture.image = old->picture.image;
+            crack.picture.painted = old->picture.painted;
             continue;
         }
-        crackKept[found->second] = true;
-        if (found->second < lastCrack) cracksInOrder = false;
-        lastCrack = found->second;
-        clearChangedImage(cracks_[found->second].drawn, now.drawn);
+        // Rendered again only when its opening (or its look) changed.
+        auto key = crackKeys_.find(crack.key);
+        if (key == crackKeys_.end()) key = crackKeys_.emplace(crack.key, nextKey_++).first;
+        if (!crackRenderer_) crackRenderer_ = std::make_unique<CrackRenderer>();
+        crack.picture.image = {key->second, nextVersion_++,
+                               crackRenderer_->render(crack.progress, crack.seed, glyphs_.scale())};
+        crack.picture.painted = std::make_shared<const PaintedRows>(crack.picture.image.image);
     }
-    for (std::size_t i = 0; i < cracks_.size(); ++i) {
-        if (!crackKept[i] || !cracksInOrder) clearImage(cracks_[i].drawn);
-    }
-    appendPaintedBands(images, width_, height_, changes.cleared);
-
-    // Mostly the same creatures in the same order as before: paired by
-    // position then, by identifier only otherwise.
-    bool samePests = drawn_.size() == next.size();
-    for (std::size_t i = 0; samePests && i < next.size(); ++i) samePests = drawn_[i].pest.id == next[i].pest.id;
-    std::map<UUID, std::size_t> before;
-    if (!samePests) {
-        for (std::size_t i = 0; i < drawn_.size(); ++i) before.emplace(drawn_[i].pest.id, i);
-    }
-    auto earlier = [&](std::size_t index) -> std::optional<std::size_t> {
-        if (samePests) return index;
-        const auto found = before.find(next[index].pest.id);
-        if (found == before.end()) return std::nullopt;
-        return found->second;
-    };
-    // What was drawn before must be cleared; where something is drawn now
-    // only needs whatever lies there drawn again.
-    auto add = [&changes](const DrawnPest& drawn, bool old) {
-        if (drawn.placement) (old ? changes.cleared : changes.drawn).push_back(drawn.placement->bounds);
-    };
-    std::vector<bool> kept(drawn_.size(), false);
-    std::size_t lastOldIndex = 0;
-    bool sameOrder = true;
-    for (std::size_t index = 0; index < next.size(); ++index) {
-        const DrawnPest& now = next[index];
-        const std::optional<std::size_t> oldIndex = earlier(index);
-        if (!oldIndex) {
-            add(now, false);
-            continue;
-        }
-        const DrawnPest& old = drawn_[*oldIndex];
-        kept[*oldIndex] = true;
-        if (*oldIndex < lastOldIndex) sameOrder = false;
-        lastOldIndex = *oldIndex;
-        if (old.placement != now.placement || old.glyph != now.glyph) {
-            if (old.placement && now.placement) {
-                clearBoth(old.placement->bounds, now.placement->bounds);
-            } else {
-                add(old, true);
-                add(now, false);
-            }
-        }
-    }
-    for (std::size_t i = 0; i < drawn_.size(); ++i) {
-        if (!kept[i]) add(drawn_[i], true);
-    }
-    if (!sameOrder) {
-        // Creatures that changed places in the drawing order may overlap:
-        // draw all of them again.
-        for (const DrawnPest& old : drawn_) add(old, true);
-    }
-    return changes;
 }
 
 void EmojiOverlayView::update(std::optional<shieldAura::AuraTime> auraTime, bool everything) {
     needsRedraw_ = false;
-    std::optional<DrawnAura> aura = placeAura(auraTime);
-    std::vector<DrawnCrack> cracks = placeCracks();
-    std::vector<DrawnPest> pests = place(model_.pests());
-    Changes changes;
+    SceneFrame next = layoutScene(model_, glyphs_, width_, height_);
+    renderAura(next, auraTime);
+    renderCracks(next);
+    SceneDamage changes;
     if (everything) {
         if (width_ > 0 && height_ > 0) changes.cleared.push_back(PixelRect{0, 0, width_, height_});
     } else {
-        changes = changedRects(aura, cracks, pests);
+        changes = damage(shown_, next);
     }
-    if (aura_ && !aura) surface_.forgetImage(auraKey);
-    aura_ = std::move(aura);
-    cracks_ = std::move(cracks);
-    drawn_ = std::move(pests);
+    if (shown_.aura && !next.aura) surface_.forgetImage(auraKey);
+    shown_ = std::move(next);
     // Cracks that went take their kept pictures with them.
     for (auto it = crackKeys_.begin(); it != crackKeys_.end();) {
-        const bool present = std::any_of(cracks_.begin(), cracks_.end(),
-                                         [&it](const DrawnCrack& crack) { return crack.id == it->first; });
+        const bool present = std::any_of(shown_.cracks.begin(), shown_.cracks.end(),
+                                         [&it](const SceneCrack& crack) { return crack.key == it->first; });
         if (present) {
             ++it;
         } else {
@@ -254,12 +106,12 @@ void EmojiOverlayView::update(std::optional<shieldAura::AuraTime> auraTime, bool
             it = crackKeys_.erase(it);
         }
     }
-    if (!changes.cleared.empty() || !changes.drawn.empty()) paint(std::move(changes));
+    if (!changes.isEmpty()) paint(std::move(changes));
 }
 
 void EmojiOverlayView::redraw() {
     const double now = clock_();
-    const bool shown = auraShown();
+    const bool shown = auraCanShow(model_.shieldAura(), glyphs_.scale());
     const std::optional<shieldAura::AuraTime> auraTime =
         auraAnimation_.snapshot(now, shown, shown && model_.shieldAura()->isAnimated);
     if (needsRedraw_ || auraTime) update(auraTime, false);
@@ -283,48 +135,22 @@ void EmojiOverlayView::tickAura() {
     auraTimer_.setWanted(auraAnimation_.wantsTimer(now));
 }
 
-void EmojiOverlayView::paint(Changes changes) {
-    // Every creature that touches the changed area is drawn again whole, and
-    // its box joins the area to clear; repeated until no other creature
-    // touches it. Each pixel that held a drawing is then cleared; the aura
-    // and the cracks are drawn again inside the cleared area only, and every
-    // creature that covers a pixel of the area draws it again, in order: no
-    // clip is needed for creatures beyond the window-reveal mask, and
-    // drawings away from the changes are left alone.
-    std::vector<PixelRect>& cleared = changes.cleared;
-    std::vector<PixelRect> area = cleared;
-    area.insert(area.end(), changes.drawn.begin(), changes.drawn.end());
-    auto holds = [&cleared](const PixelRect& box) {
-        return std::any_of(cleared.begin(), cleared.end(), [&box](const PixelRect& r) { return r.contains(box); });
-    };
-    // Each pass looks only at the rectangles the pass before added: a
-    // creature left alone so far was already checked against the others.
-    std::vector<bool> redrawn(drawn_.size(), false);
-    for (std::size_t checked = 0; checked < area.size();) {
-        const std::size_t end = area.size();
-        for (std::size_t i = 0; i < drawn_.size(); ++i) {
-            if (redrawn[i] || !drawn_[i].placement) continue;
-            const PixelRect& box = drawn_[i].placement->bounds;
-            if (!std::any_of(area.begin() + static_cast<std::ptrdiff_t>(checked),
-                             area.begin() + static_cast<std::ptrdiff_t>(end),
-                             [&box](const PixelRect& r) { return box.intersects(r); })) {
-                continue;
-            }
-            redrawn[i] = true;
-            if (!holds(box)) {
-                cleared.push_back(box);
-                area.push_back(box);
-            }
-        }
-        checked = end;
-    }
+void EmojiOverlayView::paint(SceneDamage damage) {
+    // Each pixel that held a drawing is cleared; the aura and the cracks are
+    // drawn again inside the cleared area only, and every creature the plan
+    // names draws again whole, in order: no clip is needed for creatures
+    // beyond the window-reveal mask, and drawings away from the changes are
+    // left alone.
+    const ScenePaint plan = planPaint(shown_, std::move(damage));
+    const std::vector<PixelRect>& cleared = plan.cleared;
 
     // The aura lies at the bottom: inside its square the cleared pixels take
     // its picture directly, in one pass instead of a clear and a draw over
     // it; elsewhere they are cleared.
     std::vector<PixelRect> clip;
-    const DrawnImage* aura =
-        aura_ && aura_->drawn.placement && !aura_->drawn.image.image.isNull() ? &aura_->drawn : nullptr;
+    const SceneImage* aura = shown_.aura && shown_.aura->picture.placement && !shown_.aura->picture.image.image.isNull()
+                                 ? &shown_.aura->picture
+                                 : nullptr;
     if (aura) {
         std::vector<PixelRect> fills;
         const PixelRect& square = aura->placement->bounds;
@@ -343,20 +169,20 @@ void EmojiOverlayView::paint(Changes changes) {
     }
 
     // Then the cracks in order, each only where the frame cleared.
-    auto drawInCleared = [&](const DrawnImage& drawn) {
-        if (!drawn.placement) return;
+    for (const SceneCrack& crack : shown_.cracks) {
+        const SceneImage& picture = crack.picture;
+        if (!picture.placement) continue;
         clip.clear();
         for (const PixelRect& r : cleared) {
-            if (const std::optional<PixelRect> part = r.intersection(drawn.placement->bounds)) clip.push_back(*part);
+            if (const std::optional<PixelRect> part = r.intersection(picture.placement->bounds)) clip.push_back(*part);
         }
-        if (!clip.empty()) surface_.drawImage(drawn.image, drawn.placement->x, drawn.placement->y, clip);
-    };
-    for (const DrawnCrack& crack : cracks_) drawInCleared(crack.drawn);
+        if (!clip.empty()) surface_.drawImage(picture.image, picture.placement->x, picture.placement->y, clip);
+    }
 
-    for (std::size_t i = 0; i < drawn_.size(); ++i) {
-        if (!redrawn[i]) continue;
-        const DrawnPest& drawn = drawn_[i];
-        surface_.drawGlyph(*drawn.glyph, *drawn.placement, drawn.placement->visibleParts);
+    for (std::size_t i = 0; i < shown_.pests.size(); ++i) {
+        if (!plan.pestsDrawn[i]) continue;
+        const ScenePest& pest = shown_.pests[i];
+        surface_.drawGlyph(*pest.glyph, *pest.placement, pest.placement->visibleParts);
     }
     surface_.endFrame();
     ++paintCount_;

@@ -7,16 +7,15 @@
 #include <optional>
 #include <vector>
 
+#include "Overlay/Aura/ShieldAuraRenderer.hpp"
 #include "Overlay/Scene/AuraAnimation.hpp"
 #include "Overlay/Scene/AuraTimer.hpp"
 #include "Overlay/Scene/CrackRenderer.hpp"
 #include "Overlay/Scene/EmojiOverlayModel.hpp"
 #include "Overlay/Scene/GlyphCache.hpp"
-#include "Overlay/Scene/GlyphPlacement.hpp"
-#include "Overlay/Scene/ImagePlacement.hpp"
+#include "Overlay/Scene/SceneDamage.hpp"
+#include "Overlay/Scene/SceneFrame.hpp"
 #include "Overlay/XRender/OverlaySurface.hpp"
-#include "Overlay/Scene/PaintedRows.hpp"
-#include "Overlay/Aura/ShieldAuraRenderer.hpp"
 
 namespace wraithly {
 
@@ -26,10 +25,11 @@ double wallClockSeconds();
 // Draws one display's model on its surface: from bottom to top the shield
 // aura, the screen cracks, then the creatures, each list in order. It redraws
 // only when the model changed or the aura's animation asks for a new frame,
-// and then only the rectangles where something moved, appeared, went or
-// changed its picture. The aura and the cracks are rendered here into small
-// images, each again only when its picture changes: a crack when its opening
-// changes, the aura when its radius changes or its animation moves on. The
+// and then only the scene's damage: the rectangles where something moved,
+// appeared, went or changed its picture. The aura and the cracks are
+// rendered here into small images, each again only when its picture
+// changes: a crack when its opening changes, the aura when its radius
+// changes or its animation moves on. The
 // aura animates while snapshots keep arriving (each redraw() is one), in the
 // frames they paint, and for a moment after, on a 33 ms timer that exists
 // only meanwhile and ticks only 33 ms after the last snapshot. Main thread
@@ -61,47 +61,13 @@ public:
     // Whether the aura's animation timer exists now.
     bool auraTimerActive() const { return auraTimer_.isActive(); }
 
-    // The creatures as last drawn, with their placements (none: nothing
-    // shows of it), in drawing order.
-    struct DrawnPest {
-        ProjectedPest pest;
-        std::optional<GlyphPlacement> placement;
-        const Glyph* glyph = nullptr;
-    };
-    const std::vector<DrawnPest>& drawnPests() const { return drawn_; }
-
 private:
-    // A picture rendered here and where it lands (none: nothing shows).
-    struct DrawnImage {
-        OverlayImage image;
-        // The pixels of the image that hold paint.
-        std::shared_ptr<const PaintedRows> painted;
-        std::optional<ImagePlacement> placement;
-    };
-    struct DrawnAura {
-        double radius = 0;
-        DrawnImage drawn;
-    };
-    struct DrawnCrack {
-        UUID id;
-        double progress = 0;
-        std::uint64_t seed = 0;
-        DrawnImage drawn;
-    };
-    // Rectangles of drawings to clear, and of new drawings.
-    struct Changes {
-        std::vector<PixelRect> cleared;
-        std::vector<PixelRect> drawn;
-    };
-
     void update(std::optional<shieldAura::AuraTime> auraTime, bool everything);
-    std::optional<DrawnAura> placeAura(std::optional<shieldAura::AuraTime> auraTime);
-    std::vector<DrawnCrack> placeCracks();
-    std::vector<DrawnPest> place(const std::vector<ProjectedPest>& pests);
-    Changes changedRects(const std::optional<DrawnAura>& aura, const std::vector<DrawnCrack>& cracks,
-                         const std::vector<DrawnPest>& next) const;
-    void paint(Changes changes);
-    bool auraShown() const;
+    // The pictures of the new frame's aura and cracks: kept from the frame
+    // before where they look the same, rendered otherwise.
+    void renderAura(SceneFrame& next, std::optional<shieldAura::AuraTime> auraTime);
+    void renderCracks(SceneFrame& next);
+    void paint(SceneDamage damage);
 
     EmojiOverlayModel& model_;
     GlyphCache& glyphs_;
@@ -111,9 +77,7 @@ private:
     std::function<double()> clock_;
     std::vector<ObservationRegistrar::Token> observers_;
     bool needsRedraw_ = true;
-    std::vector<DrawnPest> drawn_;
-    std::optional<DrawnAura> aura_;
-    std::vector<DrawnCrack> cracks_;
+    SceneFrame shown_;
     std::map<UUID, std::uint64_t> crackKeys_;
     std::uint64_t nextKey_ = 1;
     std::uint64_t nextVersion_ = 1;

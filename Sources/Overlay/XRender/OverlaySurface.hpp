@@ -1,26 +1,14 @@
 #pragma once
 
-#include <QImage>
-
 #include <cstdint>
 #include <vector>
 
 #include "Overlay/Scene/GlyphCache.hpp"
 #include "Overlay/Scene/GlyphPlacement.hpp"
 #include "Overlay/Scene/PixelRect.hpp"
+#include "Overlay/Scene/SceneFrame.hpp"
 
 namespace wraithly {
-
-// A picture the view rendered itself (the shield aura, a screen crack): a
-// premultiplied ARGB image, drawn unscaled with its corner on a whole pixel.
-// `key` names the drawing it shows for as long as the view draws it, and
-// `version` changes whenever its pixels do, so that a drawing path may keep
-// its own copy (a server-side picture) and replace it only then.
-struct OverlayImage {
-    std::uint64_t key = 0;
-    std::uint64_t version = 0;
-    QImage image;
-};
 
 // Where an overlay view draws: the panel's window through XRender, or an
 // image in tests and benchmarks. A frame is beginFrame, any number of

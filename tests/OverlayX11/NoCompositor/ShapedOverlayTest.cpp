@@ -188,5 +188,27 @@ TEST_F(OverlayWithoutCompositor, AuraAndCracksGetShapedWindowsBelowTheCreatures)
     EXPECT_TRUE(waitUntil([&] { return controller->windows().empty(); }));
 }
 
+TEST_F(OverlayWithoutCompositor, CreaturesSharingAnIdentifierEachGetAWindowThatGoesWithThem) {
+    controller->start();
+    OverlaySnapshot twins = creaturesAt({global(500, 500), global(1200, 300)});
+    twins.pests[1].id = twins.pests[0].id;
+    controller->render(twins);
+    screenshotShowing(
+        [](const QImage& s) { return colourfulPixels(s, 500, 500, 20) > 150 && colourfulPixels(s, 1200, 300, 20) > 150; },
+        QStringLiteral("x11-shaped-twins"));
+    std::vector<xcb_window_t> windows = controller->windows();
+    std::sort(windows.begin(), windows.end());
+    EXPECT_EQ(windows.size(), 2u);
+    EXPECT_EQ(std::unique(windows.begin(), windows.end()), windows.end()) << "one window each";
+
+    controller->render(creaturesAt({}));
+    EXPECT_TRUE(waitUntil([&] { return controller->windows().empty(); }));
+    const QImage gone = screenshotShowing(
+        [](const QImage& s) { return colourfulPixels(s, 500, 500, 20) == 0 && colourfulPixels(s, 1200, 300, 20) == 0; },
+        QStringLiteral("x11-shaped-twins-gone"));
+    EXPECT_EQ(colourfulPixels(gone, 500, 500, 20), 0);
+    EXPECT_EQ(colourfulPixels(gone, 1200, 300, 20), 0) << "no window left behind";
+}
+
 }  // namespace
 }  // namespace wraithly

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Overlay/OverlayPanel.hpp"
+#include "Overlay/XRender/OverlayWindow.hpp"
 #include "Overlay/XRender/XRenderContext.hpp"
 #include "Platform/CollectedFailures.hpp"
 #include "Platform/WindowList.hpp"

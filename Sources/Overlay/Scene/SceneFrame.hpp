@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Overlay/Projection/DisplayOverlay.hpp"
+#include "Overlay/Scene/GlyphCache.hpp"
+#include "Overlay/Scene/GlyphPlacement.hpp"
+#include "Overlay/Scene/ImagePlacement.hpp"
+#include "Overlay/Scene/PaintedRows.hpp"
+#include "Overlay/Scene/PixelRect.hpp"
+
+namespace wraithly {
+
+class EmojiOverlayModel;
+
+// What one display shows in one frame, as keyed layers from bottom to top:
+// the shield aura, the screen cracks, the creatures, each list in drawing
+// order. Cracks and creatures carry the identifier of what they show as
+// their key, so that two frames can be paired item by item (match) and the
+// pixels that changed worked out (damage). Both drawing paths lay their
+// frame out here: the translucent panel draws it, the shaped panel turns it
+// into windows. Plain values; the glyph pointers stay valid as long as the
+// glyph cache they came from.
+
+// A picture the overlay rendered itself (the shield aura, a screen crack): a
+// premultiplied ARGB image, drawn unscaled with its corner on a whole pixel.
+// `key` names the drawing it shows for as long as it is drawn, and `version`
+// changes whenever its pixels do, so that a drawing path may keep its own
+// copy (a server-side picture) and replace it only then.
+struct OverlayImage {
+    std::uint64_t key = 0;
+    std::uint64_t version = 0;
+    QImage image;
+};
+
+// A rendered picture and where it lands. The layout leaves the picture
+// empty; the drawing path that renders it fills it in.
+struct SceneImage {
+    OverlayImage image;
+    // The pixels of the image that hold paint.
+    std::shared_ptr<const PaintedRows> painted;
+    // None: nothing of it shows on the panel.
+    std::optional<ImagePlacement> placement;
+};
+
+struct SceneAura {
+    double radius = 0;
+    Point position;
+    bool animated = false;
+    SceneImage picture;
+};
+
+struct SceneCrack {
+    UUID key;
+    // The opening, 0 for one that is not a number.
+    double progress = 0;
+    std::uint64_t seed = 0;
+    Point position;
+    SceneImage picture;
+};
+
+struct ScenePest {
+    UUID key;
+    ProjectedPest pest;
+    // The glyph, for a creature that could show at all (pestCanShow).
+    const Glyph* glyph = nullptr;
+    // Where the glyph lands on the panel; none when nothing of it shows.
+    std::optional<GlyphPlacement> placement;
+};
+
+struct SceneFrame {
+    // The panel, in device pixels.
+    int width = 0;
+    int height = 0;
+    // Present while the model holds an aura that could show (a finite
+    // centre, a picture of at least a pixel), also when it lies off the panel.
+    std::optional<SceneAura> aura;
+    std::vector<SceneCrack> cracks;
+    std::vector<ScenePest> pests;
+};
+
+// Whether an aura shows at all with σ device pixels per point: a finite
+// centre and a picture of at least a pixel.
+bool auraCanShow(const std::optional<ProjectedShieldAura>& aura, double scale);
+
+// The frame of a model on a panel of width × height device pixels, with the
+// glyphs' σ. Makes the glyphs of the creatures that could show; renders no
+// picture. Main thread only (the glyph cache).
+SceneFrame layoutScene(const EmojiOverlayModel& model, GlyphCache& glyphs, int width, int height);
+
+}  // namespace wraithly
