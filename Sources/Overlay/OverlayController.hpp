@@ -1,5 +1,9 @@
 #pragma once
 
+// The overlay room: OverlayController (starts, feeds and stops the panels), OverlayPanel (one
+// display's drawing), OverlayScreen (the screen list), OverlayKind; rooms Projection, Scene,
+// XRender (with a compositor), Shaped (without one), Aura and Raster below.
+
 #include <cstdint>
 #include <map>
 #include <memory>

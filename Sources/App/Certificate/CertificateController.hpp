@@ -1,5 +1,8 @@
 #pragma once
 
+// The certificate room: ChallengeCertificateContent (the texts), ChallengeCertificateView and
+// Renderer (the 1200 × 1200 picture, CertificateGlow), CertificateWindow and CertificateController.
+
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The panels room: PanelWindow (the window a panel lives in), the About and How-to-Play panels'
+// content, views and controllers, and their parts (PanelLabel, IconView, EmojiMarkView, WindowDesktop).
+
 #include <memory>
 
 #include <QDialog>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The shell room: WraithlyApplication (entry and run order), WraithlyAppDelegate, ShellControllers
+// and ProgramDependencies (who owns what; the dependency record), signals, quit, lock, display check, update prompt.
+
 #include "App/Shell/AppConfiguration.hpp"
 
 namespace wraithly {

@@ -1,5 +1,8 @@
 #pragma once
 
+// The style room: Palette (colours and the dark widget palette), TextStyle, PanelBackground,
+// ApplicationIcon, Localized (the shell's texts).
+
 #include <QColor>
 #include <QPalette>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The tray room: StatusItemController (the status item and its menu), StatusMenuContent and
+// StatusMenuSnapshot (what the menu shows), StatusMenuCommand (what a row does), StatusIcons.
+
 #include <chrono>
 #include <functional>
 #include <memory>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The projection room (plain C++, no Qt or X11): DisplayOverlay (a frame's snapshot projected onto
+// one display) and DisplayGeometry (which display a point falls on, and their frames).
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The scene room: SceneFrame (a frame as keyed layers), SceneMatch and SceneDamage (what changed),
+// EmojiOverlayModel, placements, GlyphCache and EmojiPicture, CrackRenderer, AuraAnimation/Timer.
+
 #include <QImage>
 
 #include <cstdint>

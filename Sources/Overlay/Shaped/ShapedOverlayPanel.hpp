@@ -1,5 +1,8 @@
 #pragma once
 
+// The shaped room, for desktops without a compositor: ShapedOverlayPanel (scene matches into
+// windows), ShapedSprite (a creature's frame and shape), ShapedImageWindow, PixelRuns.
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The XRender room: TranslucentOverlayPanel and EmojiOverlayView (damage into surface calls), the
+// surfaces (XRenderSurface, ImageSurface for tests), XRenderContext, ServerPicture, SharedMemoryUpload, OverlayWindow.
+
 #include <memory>
 #include <vector>
 
