@@ -31,10 +31,11 @@ constexpr int shapedUpdatesPerSecond = 15;
 // Without a compositor, a translucent window shows black where it should be
 // clear, and re-shaping one display-sized window at the frame rate keeps the
 // X server busy repainting what lies below. So each creature gets a small
-// window of its own, shaped to its glyph in bands of rows and painted with
-// the glyph's colours spread past its edge: the shapes are made once per look
-// and kept, and a moving creature only moves its window. Partial opacity
-// leaves rows out of the shape. Every move of a shaped window makes
+// window of its own, painted with the glyph's colours spread past its edge
+// and shaped to its glyph: pixel by pixel while it creeps, in bands of rows
+// while it travels (staysDetailed); the shapes are made once per look and
+// kept, and a moving creature only moves its window. Partial opacity dithers
+// a detailed shape and leaves rows out of a banded one. Every move of a shaped window makes
 // the server work out the clipping of the windows around it again, so the
 // windows follow the model at most `shapedUpdatesPerSecond` times a second;
 // the latest state is always shown in the end. The shield aura and the screen
@@ -261,6 +262,7 @@ private:
         Sprite sprite;
         sprite.glyph = &glyph;
         sprite.frame = frame;
+        sprite.frame.look.detailed = true;
         // Each new sprite goes above the one made before it: later creatures on top.
         sprite.window = createOverlayWindow(context_, originX_ + frame.x, originY_ + frame.y, frame.look.side,
                                             frame.look.side, false, lastCreated_ ? lastCreated_ : stackAbove_);
@@ -274,7 +276,9 @@ private:
         return sprite;
     }
 
-    void change(Sprite& sprite, const SpriteFrame& frame, const Glyph& glyph) {
+    void change(Sprite& sprite, SpriteFrame frame, const Glyph& glyph) {
+        frame.look.detailed =
+            staysDetailed(frame.x - sprite.frame.x, frame.y - sprite.frame.y, sprite.frame.look.detailed);
         const bool moved = frame.x != sprite.frame.x || frame.y != sprite.frame.y;
         const bool resized = frame.look.side != sprite.frame.look.side;
         const bool looks = frame.look != sprite.frame.look || &glyph != sprite.glyph;
@@ -299,8 +303,11 @@ private:
         if (found == shapes_.end()) {
             // A bounded store: creatures turning through every angle must not grow it forever.
             if (shapes_.size() >= 4096) shapes_.clear();
-            const QImage& opaque = opaqueImage(*sprite.glyph);
-            found = shapes_.emplace(sprite.frame.look, spriteShape(opaque, sprite.frame)).first;
+            const SpriteFrame& frame = sprite.frame;
+            found = shapes_
+                        .emplace(frame.look, frame.look.detailed ? detailedShape(sprite.glyph->image, frame)
+                                                                 : spriteShape(opaqueImage(*sprite.glyph), frame))
+                        .first;
         }
         const std::vector<xcb_rectangle_t>& rects = found->second;
         xcb_shape_rectangles(c(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, sprite.window,
