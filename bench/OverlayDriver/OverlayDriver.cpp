@@ -3,11 +3,13 @@
 // the primary display, 60 frames a second, for the given number of seconds.
 // It leaves out the rest of the game: no store, no physics (the creatures sit
 // exactly on their rings), no pointer query. Prints the
-// frames rendered per second, the drawing mode, and the X server's round-trip
+// frames rendered per second, the windows' updates per second (the panels'
+// paints), the drawing mode, and the X server's round-trip
 // time (a saturated server answers late), also when ended early by SIGTERM. With --shield, the shield aura
-// surrounds the pointer as well; with --fade, the fade power-up is on.
+// surrounds the pointer as well; with --fade, the fade power-up is on; with
+// --still, the pointer rests in the display's middle and only the rings turn.
 //
-//   bench_overlay_driver [seconds] [--shield] [--fade]
+//   bench_overlay_driver [seconds] [--shield] [--fade] [--still]
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTimer>
@@ -80,8 +82,9 @@ double roundTripMilliseconds(X11Connection& connection) {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20;
-    bool shield = false, fade = false;
+    bool shield = false, fade = false, still = false;
     for (int i = 2; i < argc; ++i) {
+        still = still || std::string_view(argv[i]) == "--still";
         shield = shield || std::string_view(argv[i]) == "--shield";
         fade = fade || std::string_view(argv[i]) == "--fade";
     }
@@ -112,8 +115,9 @@ int main(int argc, char** argv) {
             return;
         }
         // The pointer wanders slowly over the display, away from its edges.
-        const Point pointer{display.midX() + display.width * 0.3 * std::sin(t * 0.31),
-                            display.midY() + display.height * 0.25 * std::sin(t * 0.47 + 1)};
+        const double wander = still ? 0 : 1;
+        const Point pointer{display.midX() + wander * display.width * 0.3 * std::sin(t * 0.31),
+                            display.midY() + wander * display.height * 0.25 * std::sin(t * 0.47 + 1)};
         overlay.render(swarmAround(pointer, t, shield, fade));
         ++frames;
         if (frames % 30 == 0) {
@@ -126,10 +130,12 @@ int main(int argc, char** argv) {
     };
     scheduleNext();
     app.exec();
+    const int paints = overlay.paintCount();
     overlay.stop();
     const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    std::printf("mode=%s frames_per_second=%.1f round_trip_ms_mean=%.2f round_trip_ms_worst=%.2f\n",
-                overlay.isShaped() ? "shaped" : "translucent", frames / elapsed,
+    std::printf("mode=%s frames_per_second=%.1f updates_per_second=%.1f round_trip_ms_mean=%.2f "
+                "round_trip_ms_worst=%.2f\n",
+                overlay.isShaped() ? "shaped" : "translucent", frames / elapsed, paints / elapsed,
                 roundTrips > 0 ? roundTripSum / roundTrips : 0.0, worstRoundTrip);
     return 0;
 }

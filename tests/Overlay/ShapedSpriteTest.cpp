@@ -242,5 +242,124 @@ TEST(ShapedSprite, SpreadColoursFillTheBoxWithTheGlyphsOwnColours) {
     EXPECT_EQ(test_support::paintedBounds(spreadColours(empty)), std::nullopt);
 }
 
+TEST(ShapedSprite, DetailedShapeFollowsTheGlyphPixelByPixel) {
+    GlyphCache glyphs{1};
+    struct Case {
+        const char* name;
+        const char* emoji;
+        double scale;
+        double rotation;
+        double mismatchShare;  // of the reference's pixels, along edges where sampling differs
+    };
+    const Case cases[] = {
+        {"thin legs, as drawn", "🕷️", 1, 0, 0},
+        {"entering a crack", "🕷️", 0.55, 0, 0.04},
+        {"turned", "👻", 1, 45, 0.04},
+        {"grown and turned back", "🦇", 1.3, -30, 0.04},
+    };
+    for (const Case& c : cases) {
+        const Glyph& glyph = glyphs.glyph(c.emoji, 1);
+        ProjectedPest pest = projectedAt({200, 200});
+        pest.scale = c.scale;
+        pest.rotation = c.rotation;
+        auto frame = spriteFrame(pest, glyph.index, 1, glyphs.boxPixels());
+        ASSERT_TRUE(frame) << c.name;
+        const int side = frame->look.side;
+
+        // The reference: the glyph drawn unsmoothed through the same transform, cut at half alpha.
+        QImage drawn(side, side, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            const GlyphTransform& t = frame->transform;
+            painter.setTransform(QTransform(t.m11, t.m12, t.m21, t.m22, t.dx, t.dy));
+            painter.drawImage(QPointF(0, 0), glyph.image);
+        }
+        const std::vector<std::uint8_t> mask = detailedMask(glyph.image, *frame);
+        ASSERT_EQ(mask.size(), static_cast<std::size_t>(side * side)) << c.name;
+        const auto shape = pixelsOf(detailedShape(glyph.image, *frame));
+        int reference = 0, mismatched = 0, shown = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const bool expected = qAlpha(drawn.pixel(x, y)) >= spriteShapeAlphaThreshold;
+                const bool in = mask[static_cast<std::size_t>(y * side + x)] != 0;
+                reference += expected;
+                mismatched += expected != in;
+                shown += in;
+                EXPECT_EQ(shape.count({x, y}) != 0, in) << c.name << ": the rectangles are the mask";
+            }
+        }
+        EXPECT_GT(reference, 80) << c.name;
+        EXPECT_LE(mismatched, reference * c.mismatchShare) << c.name;
+        EXPECT_EQ(static_cast<int>(shape.size()), shown) << c.name;
+    }
+}
+
+TEST(ShapedSprite, FadedDetailedShapesKeepTheOutlineAndAnEvenGrainOfTheInside) {
+    // An opaque 18 × 18 square in a 20-pixel box: its inside is 16 × 16,
+    // four whole tiles of the dither.
+    QImage square(20, 20, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    for (int y = 1; y < 19; ++y) {
+        for (int x = 1; x < 19; ++x) square.setPixel(x, y, 0xffffffffu);
+    }
+    for (int opacity : {1, 4, 5, 8, 12, 15, 16}) {
+        SpriteFrame frame = plainFrame(20);
+        frame.look.opacitySteps = opacity;
+        const std::vector<std::uint8_t> mask = detailedMask(square, frame);
+        const auto at = [&](int x, int y) { return mask[static_cast<std::size_t>(y * 20 + x)] != 0; };
+        int outline = 0, inside = 0, outside = 0;
+        std::vector<int> insideRows(20, 0);
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                const bool onSquare = x >= 1 && x < 19 && y >= 1 && y < 19;
+                const bool onOutline = onSquare && (x == 1 || x == 18 || y == 1 || y == 18);
+                if (!onSquare)
+                    outside += at(x, y);
+                else if (onOutline)
+                    outline += at(x, y);
+                else {
+                    inside += at(x, y);
+                    insideRows[static_cast<std::size_t>(y)] += at(x, y);
+                }
+            }
+        }
+        EXPECT_EQ(outside, 0) << opacity;
+        EXPECT_EQ(outline, 4 * 17) << opacity << ": the outline stays whole";
+        EXPECT_EQ(inside, opacity * 16) << opacity << ": the inside keeps the opacity's share";
+        // An even grain, not scan lines: every four rows keep the same number of pixels.
+        for (int y = 2; y + 4 <= 18; y += 4) {
+            EXPECT_EQ(insideRows[y] + insideRows[y + 1] + insideRows[y + 2] + insideRows[y + 3], opacity * 4)
+                << opacity << ": rows " << y << "–" << y + 3;
+        }
+    }
+
+    // A window's corner over the top-left quarter is left out, also from a faded shape.
+    SpriteFrame frame = plainFrame(20);
+    frame.look.opacitySteps = 8;
+    frame.look.hole = PixelRect{0, 0, 10, 10};
+    const std::vector<std::uint8_t> mask = detailedMask(square, frame);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) EXPECT_FALSE(mask[static_cast<std::size_t>(y * 20 + x)]) << x << "," << y;
+    }
+    EXPECT_TRUE(mask[static_cast<std::size_t>(1 * 20 + 10)]) << "the outline next to the hole stays";
+}
+
+TEST(ShapedSprite, ASpriteIsDetailedWhileItCreepsAndBandedWhileItTravels) {
+    struct Case {
+        int stepX, stepY;
+        bool wasDetailed;
+        bool detailed;
+    };
+    const Case cases[] = {
+        {0, 0, false, true}, {1, -1, false, true}, {-2, 2, false, true}, {3, 0, false, false}, {3, 0, true, true},
+        {0, -4, true, true}, {0, 4, false, false}, {5, 0, true, false},  {-1, 9, true, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(staysDetailed(c.stepX, c.stepY, c.wasDetailed), c.detailed)
+            << c.stepX << "," << c.stepY << (c.wasDetailed ? " from detailed" : " from banded");
+    }
+}
+
 }  // namespace
 }  // namespace wraithly

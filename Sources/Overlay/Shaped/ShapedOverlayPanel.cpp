@@ -213,7 +213,8 @@ bool ShapedOverlayPanel::onPanel(const SpriteFrame& frame) const {
 
 xcb_connection_t* ShapedOverlayPanel::c() const { return context_.connection().connection(); }
 
-ShapedOverlayPanel::Sprite ShapedOverlayPanel::create(const SpriteFrame& frame, const Glyph& glyph) {
+ShapedOverlayPanel::Sprite ShapedOverlayPanel::create(SpriteFrame frame, const Glyph& glyph) {
+    frame.look.detailed = true;
     // Each new sprite goes above the one made before it: later creatures on top.
     Sprite sprite{OverlayWindow(context_, originX_ + frame.x, originY_ + frame.y, frame.look.side, frame.look.side,
                                 false, lastCreated_ ? lastCreated_ : stackAbove_),
@@ -226,7 +227,9 @@ ShapedOverlayPanel::Sprite ShapedOverlayPanel::create(const SpriteFrame& frame, 
     return sprite;
 }
 
-void ShapedOverlayPanel::change(Sprite& sprite, const SpriteFrame& frame, const Glyph& glyph) {
+void ShapedOverlayPanel::change(Sprite& sprite, SpriteFrame frame, const Glyph& glyph) {
+    frame.look.detailed =
+        staysDetailed(frame.x - sprite.frame.x, frame.y - sprite.frame.y, sprite.frame.look.detailed);
     const bool moved = frame.x != sprite.frame.x || frame.y != sprite.frame.y;
     const bool resized = frame.look.side != sprite.frame.look.side;
     const bool looks = frame.look != sprite.frame.look || &glyph != sprite.glyph;
@@ -251,8 +254,11 @@ void ShapedOverlayPanel::reshape(const Sprite& sprite) {
     if (found == shapes_.end()) {
         // A bounded store: creatures turning through every angle must not grow it forever.
         if (shapes_.size() >= 4096) shapes_.clear();
-        const QImage& opaque = opaqueImage(*sprite.glyph);
-        found = shapes_.emplace(sprite.frame.look, spriteShape(opaque, sprite.frame)).first;
+        const SpriteFrame& frame = sprite.frame;
+        found = shapes_
+                    .emplace(frame.look, frame.look.detailed ? detailedShape(sprite.glyph->image, frame)
+                                                             : spriteShape(opaqueImage(*sprite.glyph), frame))
+                    .first;
     }
     const std::vector<xcb_rectangle_t>& rects = found->second;
     xcb_shape_rectangles(c(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED,

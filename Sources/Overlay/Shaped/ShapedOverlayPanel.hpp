@@ -36,10 +36,11 @@ class XRenderContext;
 // translucent window shows black where it should be clear, and re-shaping
 // one display-sized window at the frame rate keeps the X server busy
 // repainting what lies below. So each creature gets a small window of its
-// own, shaped to its glyph in bands of rows and painted with the glyph's
-// colours spread past its edge: the shapes are made once per look and kept,
-// and a moving creature only moves its window. Partial opacity leaves rows
-// out of the shape. Every move of a shaped window makes the server work out
+// own, painted with the glyph's colours spread past its edge and shaped to
+// its glyph: pixel by pixel while it creeps, in bands of rows while it
+// travels (staysDetailed); the shapes are made once per look and kept, and a
+// moving creature only moves its window. Partial opacity dithers a detailed
+// shape and leaves rows out of a banded one. Every move of a shaped window makes the server work out
 // the clipping of the windows around it again, so the windows follow the
 // model at most `updatesPerSecond` times a second; the latest state is always
 // shown in the end. The shield aura and the screen cracks get shaped windows
@@ -98,8 +99,8 @@ private:
     void restack();
     bool onPanel(const SpriteFrame& frame) const;
     xcb_connection_t* c() const;
-    Sprite create(const SpriteFrame& frame, const Glyph& glyph);
-    void change(Sprite& sprite, const SpriteFrame& frame, const Glyph& glyph);
+    Sprite create(SpriteFrame frame, const Glyph& glyph);
+    void change(Sprite& sprite, SpriteFrame frame, const Glyph& glyph);
     void reshape(const Sprite& sprite);
     void paint(const Sprite& sprite);
     xcb_render_picture_t colourPicture(const Glyph& glyph);

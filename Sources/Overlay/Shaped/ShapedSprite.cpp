@@ -104,6 +104,68 @@ std::vector<xcb_rectangle_t> spriteShape(const QImage& opaque, const SpriteFrame
     return bandedShape(mask, frame.look.opacitySteps, frame.look.hole);
 }
 
+std::vector<std::uint8_t> detailedMask(const QImage& glyph, const SpriteFrame& frame) {
+    const int side = std::max(0, frame.look.side);
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
+    const QImage image = glyph.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const GlyphTransform& t = frame.transform;
+    const double det = t.m11 * t.m22 - t.m21 * t.m12;
+    if (image.isNull() || !std::isfinite(det) || det == 0) return mask;
+    // Box pixels to glyph pixels: the inverse of the transform, sampled at
+    // pixel centres and rounded down as the server's nearest filter does.
+    const double i11 = t.m22 / det, i12 = -t.m21 / det, i21 = -t.m12 / det, i22 = t.m11 / det;
+    constexpr double fixedEpsilon = 1.0 / 65536;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const double bx = x + 0.5 - t.dx, by = y + 0.5 - t.dy;
+            const double gx = std::floor(i11 * bx + i12 * by - fixedEpsilon);
+            const double gy = std::floor(i21 * bx + i22 * by - fixedEpsilon);
+            if (gx < 0 || gy < 0 || gx >= image.width() || gy >= image.height()) continue;
+            const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(static_cast<int>(gy)));
+            mask[static_cast<std::size_t>(y * side + x)] =
+                static_cast<int>(row[static_cast<int>(gx)] >> 24) >= spriteShapeAlphaThreshold;
+        }
+    }
+
+    const int opacity = frame.look.opacitySteps;
+    if (opacity < 16) {
+        static constexpr int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+        const std::vector<std::uint8_t> whole = mask;
+        const auto in = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < side && y < side && whole[static_cast<std::size_t>(y * side + x)];
+        };
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                if (!in(x, y)) continue;
+                const bool edge = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
+                mask[static_cast<std::size_t>(y * side + x)] = edge || opacity > bayer[y & 3][x & 3];
+            }
+        }
+    }
+    if (const std::optional<PixelRect>& hole = frame.look.hole) {
+        for (int y = std::max(0, hole->y); y < std::min(side, hole->y + hole->height); ++y) {
+            for (int x = std::max(0, hole->x); x < std::min(side, hole->x + hole->width); ++x) {
+                mask[static_cast<std::size_t>(y * side + x)] = 0;
+            }
+        }
+    }
+    return mask;
+}
+
+std::vector<xcb_rectangle_t> detailedShape(const QImage& glyph, const SpriteFrame& frame) {
+    const std::vector<std::uint8_t> mask = detailedMask(glyph, frame);
+    const int side = frame.look.side;
+    return rowRunRectangles(side, side,
+                            [&](int x, int y) { return mask[static_cast<std::size_t>(y * side + x)] != 0; });
+}
+
+bool staysDetailed(int stepX, int stepY, bool wasDetailed) {
+    const int step = std::max(std::abs(stepX), std::abs(stepY));
+    if (step <= detailedStepPixels) return true;
+    if (step > bandedStepPixels) return false;
+    return wasDetailed;
+}
+
 QImage spreadColours(const QImage& glyph, int rings) {
     const QImage source = glyph.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int width = source.width();

@@ -16,8 +16,9 @@ namespace wraithly {
 
 // How one creature looks in a shaped window, in the steps its shape is kept
 // for: the glyph, its scale in hundredths, its rotation in 3° steps, its
-// opacity in sixteenths (drawn as rows left out of the shape), and the window
-// rectangle that hides it, relative to the sprite's box.
+// opacity in sixteenths, the window rectangle that hides it, relative to the
+// sprite's box, and whether its shape is at full resolution (detailedShape)
+// or in bands of rows (spriteShape).
 struct SpriteLook {
     std::size_t glyph = 0;
     int scaleSteps = 100;
@@ -25,6 +26,7 @@ struct SpriteLook {
     int opacitySteps = 16;
     std::optional<PixelRect> hole;
     int side = 0;
+    bool detailed = false;
 
     auto operator<=>(const SpriteLook&) const = default;
 };
@@ -75,6 +77,37 @@ std::vector<xcb_rectangle_t> bandedShape(const QImage& image, int opacitySteps =
 // (`opaque`: alpha 0 or 255) where the transform puts it, with the look's
 // opacity and hole.
 std::vector<xcb_rectangle_t> spriteShape(const QImage& opaque, const SpriteFrame& frame);
+
+// A glyph pixel of at least this alpha belongs to a detailed shape.
+constexpr int spriteShapeAlphaThreshold = 128;
+
+// Which pixels of a sprite's box show, at full resolution: a pixel shows when
+// its centre lands, through the frame's transform, on a glyph pixel of at
+// least spriteShapeAlphaThreshold alpha (the glyph pixel an unfiltered
+// picture with that transform shows there), so thin lines such as a spider's
+// legs keep their pixels. A window's shape is opaque, so an opacity below one
+// (in sixteenths) keeps the outline (the pixels next to one left out) and a
+// share of the inside by a 4 × 4 ordered dither: a sparse, even grain instead
+// of whole rows left out. The look's hole is left out. One byte per pixel,
+// row by row, `frame.look.side` square; 1 where the pixel shows.
+std::vector<std::uint8_t> detailedMask(const QImage& glyph, const SpriteFrame& frame);
+
+// detailedMask as y-x banded rectangles: one per run of pixels, with the
+// runs of identical rows merged.
+std::vector<xcb_rectangle_t> detailedShape(const QImage& glyph, const SpriteFrame& frame);
+
+// A detailed shape costs the X server more on every move than a banded one:
+// each move uncovers, and makes the windows below redraw, every run of every
+// row. So a sprite is detailed while it creeps (a creature circling a
+// pointer at rest moves a pixel or two per update) and banded while it
+// travels (following a moving pointer, falling, entering): a sprite stepping
+// by at most `detailedStepPixels` in both directions turns detailed, one
+// stepping by more than `bandedStepPixels` in either turns banded, and one
+// in between keeps its kind, so that a steady speed near the limit does not
+// reshape the window on every update.
+constexpr int detailedStepPixels = 2;
+constexpr int bandedStepPixels = 4;
+bool staysDetailed(int stepX, int stepY, bool wasDetailed);
 
 // The image's colours made opaque where it is drawn (alpha at least one
 // half), and spread outward from there, ring by ring, over at most `rings`

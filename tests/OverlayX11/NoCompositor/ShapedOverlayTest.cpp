@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "Overlay/OverlayController.hpp"
+#include "Overlay/Scene/GlyphCache.hpp"
 #include "OverlayX11/OverlayX11Support.hpp"
+#include "Platform/CurrentDisplayLayout.hpp"
 
 namespace wraithly {
 namespace {
@@ -73,6 +75,107 @@ TEST_F(OverlayWithoutCompositor, ShapedCreaturesShowAndNothingIsBlack) {
     EXPECT_EQ(colourfulPixels(moved, 515, 505, 40), 0);
     EXPECT_GT(colourfulPixels(moved, 700, 500, 20), 150);
     EXPECT_EQ(controller->windows().size(), 1u);
+}
+
+TEST_F(OverlayWithoutCompositor, ASpidersWindowShowsItsThinLegsAndTheDesktopBetweenThem) {
+    // A blue desktop: the spider is grey, so its pixels and the desktop's
+    // cannot be mistaken for each other.
+    constexpr QRgb desktop = 0x2050a0;
+    capture(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#2050a0")});
+    const char* spider = "\U0001F577\uFE0F";
+    controller->start();
+    ASSERT_TRUE(controller->isShaped());
+    // It comes in from the left in long steps, then creeps to its place.
+    for (int x : {320, 360, 400, 440, 480, 520, 560, 600, 639, 640}) {
+        const int paints = controller->paintCount();
+        controller->render(creaturesAt({global(x, 400)}, spider));
+        ASSERT_TRUE(waitUntil([&] { return controller->paintCount() > paints; }));
+    }
+
+    // The glyph as the overlay draws it, and its thin parts: the drawn pixels
+    // (alpha of at least one half) that an opening by a 3 × 3 square takes
+    // away, which are the legs and little else.
+    GlyphCache glyphs{currentDisplayLayout(queries).scale()};
+    const QImage glyph = glyphs.glyph(spider, 1).image;
+    const int box = glyph.width();
+    const auto drawn = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < box && y < box && qAlpha(glyph.pixel(x, y)) >= 128;
+    };
+    const auto eroded = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (!drawn(x + dx, y + dy)) return false;
+            }
+        }
+        return true;
+    };
+    const auto opened = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (eroded(x + dx, y + dy)) return true;
+            }
+        }
+        return false;
+    };
+    // Pixels drawn faintly or not at all, and so are their neighbours: the
+    // desktop between the legs.
+    const auto clear = [&](int x, int y) {
+        return !drawn(x, y) && !drawn(x - 1, y) && !drawn(x + 1, y) && !drawn(x, y - 1) && !drawn(x, y + 1);
+    };
+    std::vector<QPoint> legs, between;
+    for (int y = 0; y < box; ++y) {
+        for (int x = 0; x < box; ++x) {
+            if (drawn(x, y) && !opened(x, y)) legs.emplace_back(x, y);
+            if (clear(x, y)) between.emplace_back(x, y);
+        }
+    }
+    ASSERT_GT(legs.size(), 60u) << "the spider has thin legs";
+    ASSERT_GT(between.size(), 100u);
+
+    ASSERT_TRUE(waitUntil([&] { return controller->windows().size() == 1; }));
+    const auto window = windowFacts(queries, controller->windows()[0]);
+    ASSERT_TRUE(window);
+    // The pixel of the screen showing the glyph's pixel (x, y) when its box
+    // lies at `origin`; and how well the screen matches the glyph there.
+    const auto showsGlyph = [&](const QImage& shot, QPoint origin, QPoint at) {
+        const QRgb screen = shot.pixel(origin + at);
+        const QRgb colour = glyph.pixel(at);
+        const int a = qAlpha(colour);
+        // The glyph's own colour, alpha divided out, give or take a little.
+        return std::abs(qRed(screen) - qRed(colour) * 255 / a) <= 24 &&
+               std::abs(qGreen(screen) - qGreen(colour) * 255 / a) <= 24 &&
+               std::abs(qBlue(screen) - qBlue(colour) * 255 / a) <= 24;
+    };
+    struct Match {
+        QPoint origin;
+        std::size_t legsShown = 0;
+        std::size_t desktopShown = 0;
+    };
+    // The glyph lies somewhere in its window: the best match of its box there.
+    const auto bestMatch = [&](const QImage& shot) {
+        Match best;
+        for (int oy = window->y - 2; oy <= window->y + window->height - box + 2; ++oy) {
+            for (int ox = window->x - 2; ox <= window->x + window->width - box + 2; ++ox) {
+                Match m{QPoint(ox, oy)};
+                for (const QPoint& p : legs) m.legsShown += showsGlyph(shot, m.origin, p);
+                for (const QPoint& p : between) m.desktopShown += (shot.pixel(m.origin + p) & 0xffffff) == desktop;
+                if (m.legsShown + m.desktopShown > best.legsShown + best.desktopShown) best = m;
+            }
+        }
+        return best;
+    };
+    Match match;
+    screenshotShowing(
+        [&](const QImage& s) {
+            match = bestMatch(s);
+            return match.legsShown >= legs.size() * 9 / 10 && match.desktopShown == between.size();
+        },
+        QStringLiteral("x11-shaped-spider"));
+    const std::string where = "glyph box at " + std::to_string(match.origin.x()) + "," +
+                              std::to_string(match.origin.y()) + ", window at " + std::to_string(window->x) + "," +
+                              std::to_string(window->y);
+    EXPECT_GE(match.legsShown, legs.size() * 9 / 10) << "the legs show in their own colours; " << where;
+    EXPECT_EQ(match.desktopShown, between.size()) << "the desktop shows between the legs; " << where;
 }
 
 TEST_F(OverlayWithoutCompositor, SwitchesToTranslucentPanelsWhenACompositorStartsAndBack) {
