@@ -19,7 +19,7 @@ namespace wraithly {
 
 // The cases of PowerUpsFeature::Action, in declaration order (reach them as
 // PowerUpsFeature::Action::Start and so on).
-namespace power_ups_action {
+namespace powerUpsAction {
 
 // The award interval has passed: offer one more power-up.
 struct AwardTimerElapsed {
@@ -68,7 +68,7 @@ struct Stop {
 using Cases = ActionCases<AwardTimerElapsed, DebugAddPowerUpButtonTapped, Delegate, FrequencyChanged,
                           PowerUpButtonTapped, PowerUpExpired, Start, Stop>;
 
-}  // namespace power_ups_action
+}  // namespace powerUpsAction
 
 // Offers power-ups on a timer, turns a taken offer into a running power-up
 // with a limited lifetime, and tells the parent whenever the set of running
@@ -112,17 +112,17 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    struct Action : power_ups_action::Cases {
-        using power_ups_action::Cases::Cases;
+    struct Action : powerUpsAction::Cases {
+        using powerUpsAction::Cases::Cases;
 
-        using AwardTimerElapsed = power_ups_action::AwardTimerElapsed;
-        using DebugAddPowerUpButtonTapped = power_ups_action::DebugAddPowerUpButtonTapped;
-        using Delegate = power_ups_action::Delegate;
-        using FrequencyChanged = power_ups_action::FrequencyChanged;
-        using PowerUpButtonTapped = power_ups_action::PowerUpButtonTapped;
-        using PowerUpExpired = power_ups_action::PowerUpExpired;
-        using Start = power_ups_action::Start;
-        using Stop = power_ups_action::Stop;
+        using AwardTimerElapsed = powerUpsAction::AwardTimerElapsed;
+        using DebugAddPowerUpButtonTapped = powerUpsAction::DebugAddPowerUpButtonTapped;
+        using Delegate = powerUpsAction::Delegate;
+        using FrequencyChanged = powerUpsAction::FrequencyChanged;
+        using PowerUpButtonTapped = powerUpsAction::PowerUpButtonTapped;
+        using PowerUpExpired = powerUpsAction::PowerUpExpired;
+        using Start = powerUpsAction::Start;
+        using Stop = powerUpsAction::Stop;
     };
 
     // The timers, each started with cancel-in-flight: the award timer and one

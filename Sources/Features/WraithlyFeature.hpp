@@ -30,7 +30,7 @@ namespace wraithly {
 
 // The cases of WraithlyFeature::Action, in declaration order (reach them as
 // WraithlyFeature::Action::FrameTick and so on).
-namespace wraithly_action {
+namespace wraithlyAction {
 
 struct AboutButtonTapped {
     static constexpr std::string_view name = "aboutButtonTapped";
@@ -123,7 +123,7 @@ using Cases =
                 ShowLastCertificateButtonTapped, SpawnPrepared, SpawnTimerElapsed, StopChallengeButtonTapped,
                 SupportButtonTapped, SystemTimeChanged>;
 
-}  // namespace wraithly_action
+}  // namespace wraithlyAction
 
 // The root state machine of the game: the swarm around the pointer, spawning,
 // the shake, the power-ups (through its child PowerUpsFeature), the challenge,
@@ -245,30 +245,30 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    struct Action : wraithly_action::Cases {
-        using wraithly_action::Cases::Cases;
+    struct Action : wraithlyAction::Cases {
+        using wraithlyAction::Cases::Cases;
 
-        using AboutButtonTapped = wraithly_action::AboutButtonTapped;
-        using AppDidLaunch = wraithly_action::AppDidLaunch;
-        using AppWillTerminate = wraithly_action::AppWillTerminate;
-        using ChallengeMinuteElapsed = wraithly_action::ChallengeMinuteElapsed;
-        using CheckForUpdatesButtonTapped = wraithly_action::CheckForUpdatesButtonTapped;
-        using CursorActivityDetected = wraithly_action::CursorActivityDetected;
-        using CursorVisibilityChanged = wraithly_action::CursorVisibilityChanged;
-        using DayBoundaryTimerElapsed = wraithly_action::DayBoundaryTimerElapsed;
-        using DebugAddItemButtonTapped = wraithly_action::DebugAddItemButtonTapped;
-        using FrameTick = wraithly_action::FrameTick;
-        using FrequencySelected = wraithly_action::FrequencySelected;
-        using HowToPlayButtonTapped = wraithly_action::HowToPlayButtonTapped;
-        using InactivityTimerElapsed = wraithly_action::InactivityTimerElapsed;
-        using PowerUps = wraithly_action::PowerUps;
-        using QuitButtonTapped = wraithly_action::QuitButtonTapped;
-        using ShowLastCertificateButtonTapped = wraithly_action::ShowLastCertificateButtonTapped;
-        using SpawnPrepared = wraithly_action::SpawnPrepared;
-        using SpawnTimerElapsed = wraithly_action::SpawnTimerElapsed;
-        using StopChallengeButtonTapped = wraithly_action::StopChallengeButtonTapped;
-        using SupportButtonTapped = wraithly_action::SupportButtonTapped;
-        using SystemTimeChanged = wraithly_action::SystemTimeChanged;
+        using AboutButtonTapped = wraithlyAction::AboutButtonTapped;
+        using AppDidLaunch = wraithlyAction::AppDidLaunch;
+        using AppWillTerminate = wraithlyAction::AppWillTerminate;
+        using ChallengeMinuteElapsed = wraithlyAction::ChallengeMinuteElapsed;
+        using CheckForUpdatesButtonTapped = wraithlyAction::CheckForUpdatesButtonTapped;
+        using CursorActivityDetected = wraithlyAction::CursorActivityDetected;
+        using CursorVisibilityChanged = wraithlyAction::CursorVisibilityChanged;
+        using DayBoundaryTimerElapsed = wraithlyAction::DayBoundaryTimerElapsed;
+        using DebugAddItemButtonTapped = wraithlyAction::DebugAddItemButtonTapped;
+        using FrameTick = wraithlyAction::FrameTick;
+        using FrequencySelected = wraithlyAction::FrequencySelected;
+        using HowToPlayButtonTapped = wraithlyAction::HowToPlayButtonTapped;
+        using InactivityTimerElapsed = wraithlyAction::InactivityTimerElapsed;
+        using PowerUps = wraithlyAction::PowerUps;
+        using QuitButtonTapped = wraithlyAction::QuitButtonTapped;
+        using ShowLastCertificateButtonTapped = wraithlyAction::ShowLastCertificateButtonTapped;
+        using SpawnPrepared = wraithlyAction::SpawnPrepared;
+        using SpawnTimerElapsed = wraithlyAction::SpawnTimerElapsed;
+        using StopChallengeButtonTapped = wraithlyAction::StopChallengeButtonTapped;
+        using SupportButtonTapped = wraithlyAction::SupportButtonTapped;
+        using SystemTimeChanged = wraithlyAction::SystemTimeChanged;
     };
 
     // The long-running effects, each started with cancel-in-flight.

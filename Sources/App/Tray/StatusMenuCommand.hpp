@@ -10,7 +10,7 @@ namespace wraithly {
 
 // The cases of StatusMenuCommand, in declaration order (reach them as
 // StatusMenuCommand::FrequencySelected and so on).
-namespace status_menu_command {
+namespace statusMenuCommand {
 
 struct DebugAddPowerUpButtonTapped {
     PowerUp powerUp = PowerUp::shield;
@@ -54,26 +54,26 @@ using Base =
                  CheckForUpdatesButtonTapped, DebugAddItemButtonTapped, HowToPlayButtonTapped, QuitButtonTapped,
                  ShowLastCertificateButtonTapped, StopChallengeButtonTapped, SupportButtonTapped>;
 
-}  // namespace status_menu_command
+}  // namespace statusMenuCommand
 
 // What choosing a row of the tray menu does. Two commands are equal when
 // their cases and payloads are.
-struct StatusMenuCommand : status_menu_command::Base {
-    using status_menu_command::Base::Base;
+struct StatusMenuCommand : statusMenuCommand::Base {
+    using statusMenuCommand::Base::Base;
 
-    using DebugAddPowerUpButtonTapped = status_menu_command::DebugAddPowerUpButtonTapped;
-    using FrequencySelected = status_menu_command::FrequencySelected;
-    using PowerUpButtonTapped = status_menu_command::PowerUpButtonTapped;
-    using AboutButtonTapped = status_menu_command::AboutButtonTapped;
-    using CheckForUpdatesButtonTapped = status_menu_command::CheckForUpdatesButtonTapped;
-    using DebugAddItemButtonTapped = status_menu_command::DebugAddItemButtonTapped;
-    using HowToPlayButtonTapped = status_menu_command::HowToPlayButtonTapped;
-    using QuitButtonTapped = status_menu_command::QuitButtonTapped;
-    using ShowLastCertificateButtonTapped = status_menu_command::ShowLastCertificateButtonTapped;
-    using StopChallengeButtonTapped = status_menu_command::StopChallengeButtonTapped;
-    using SupportButtonTapped = status_menu_command::SupportButtonTapped;
+    using DebugAddPowerUpButtonTapped = statusMenuCommand::DebugAddPowerUpButtonTapped;
+    using FrequencySelected = statusMenuCommand::FrequencySelected;
+    using PowerUpButtonTapped = statusMenuCommand::PowerUpButtonTapped;
+    using AboutButtonTapped = statusMenuCommand::AboutButtonTapped;
+    using CheckForUpdatesButtonTapped = statusMenuCommand::CheckForUpdatesButtonTapped;
+    using DebugAddItemButtonTapped = statusMenuCommand::DebugAddItemButtonTapped;
+    using HowToPlayButtonTapped = statusMenuCommand::HowToPlayButtonTapped;
+    using QuitButtonTapped = statusMenuCommand::QuitButtonTapped;
+    using ShowLastCertificateButtonTapped = statusMenuCommand::ShowLastCertificateButtonTapped;
+    using StopChallengeButtonTapped = statusMenuCommand::StopChallengeButtonTapped;
+    using SupportButtonTapped = statusMenuCommand::SupportButtonTapped;
 
-    const status_menu_command::Base& base() const { return *this; }
+    const statusMenuCommand::Base& base() const { return *this; }
     friend bool operator==(const StatusMenuCommand& a, const StatusMenuCommand& b) { return a.base() == b.base(); }
 
     // The store action the command sends: the two power-up commands go to the
