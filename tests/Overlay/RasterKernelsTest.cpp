@@ -25,11 +25,11 @@ struct Span {
 };
 constexpr Span spans[] = {{0, 48}, {1, 47}, {2, 45}, {3, 44}, {5, 6}, {7, 10}, {0, 3}, {13, 30}, {20, 20}};
 
-std::vector<float> values(unsigned seed, float low, float high, double zeros = 0.3) {
+std::vector<float> values(unsigned seed, float low, float high, double zeros = 0.3, int length = rowLength + 2) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> value(low, high);
     std::bernoulli_distribution zero(zeros);
-    std::vector<float> row(rowLength + 2);
+    std::vector<float> row(static_cast<std::size_t>(length));
     for (float& v : row) v = zero(random) ? 0.0f : value(random);
     return row;
 }
@@ -128,7 +128,8 @@ TEST(RasterKernels, ScalingAndCopyingLoopsMatchThePortableOnes) {
     }
     // Rows halved from full rows of either parity, with and without the row below.
     for (const Span span : spans) {
-        const auto upper = values(34, 0, 1), lower = values(35, 0, 1);
+        // Full rows: twice as long as the halves.
+        const auto upper = values(34, 0, 1, 0.3, 2 * rowLength), lower = values(35, 0, 1, 0.3, 2 * rowLength);
         for (const int fullWidth : {2 * span.x1, 2 * span.x1 - 1}) {
             for (const float* below : {lower.data(), static_cast<const float*>(nullptr)}) {
                 std::vector<float> sse(rowLength, 3), reference(rowLength, 3);

@@ -13,6 +13,7 @@
 #include "App/Certificate/CertificateGlow.hpp"
 #include "App/Style/Palette.hpp"
 #include "Overlay/Scene/EmojiPicture.hpp"
+#include "Overlay/Scene/PaintedRows.hpp"
 
 namespace wraithly {
 
@@ -70,22 +71,6 @@ struct TextItem {
 // The ghost drawn once in colour into its own transparent square layer.
 QImage ghostLayer(int margin) {
     return emojiCanvas(QStringLiteral("\U0001F47B"), ghostSize, 2 * ghostSize + 2 * margin);
-}
-
-// The box around the pixels a layer actually covers (empty when none).
-QRect coveredRect(const QImage& layer) {
-    int left = layer.width(), top = layer.height(), right = -1, bottom = -1;
-    for (int y = 0; y < layer.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-        for (int x = 0; x < layer.width(); ++x) {
-            if (qAlpha(row[x]) == 0) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // Draws a text with a shadow around it: the text goes into a layer whose
@@ -248,7 +233,7 @@ void ChallengeCertificateView::paintText(QPainter& painter) const {
     {
         const double itemTop = next(0);
         const QImage layer = ghostLayer(shadowMargin(32));
-        const QRect covered = coveredRect(layer);
+        const QRect covered = paintedQRect(layer);
         const QPointF coveredCentre =
             covered.isNull() ? QPointF(layer.width() / 2.0, layer.height() / 2.0) : QRectF(covered).center();
         const QPointF origin(std::round(centreX - coveredCentre.x()),

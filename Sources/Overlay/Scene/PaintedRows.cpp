@@ -43,6 +43,11 @@ std::optional<PixelRect> paintedBounds(const QImage& picture, int alphaAbove) {
     return PixelRect{left, top, right - left + 1, bottom - top + 1};
 }
 
+QRect paintedQRect(const QImage& image, int alphaAbove) {
+    const std::optional<PixelRect> painted = paintedBounds(image, alphaAbove);
+    return painted ? QRect(painted->x, painted->y, painted->width, painted->height) : QRect();
+}
+
 void appendPaintedBands(const std::vector<PlacedRows>& images, int panelWidth, int panelHeight,
                         std::vector<PixelRect>& out, int bandHeight) {
     if (panelWidth <= 0 || panelHeight <= 0 || bandHeight <= 0) return;

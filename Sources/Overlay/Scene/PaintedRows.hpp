@@ -36,6 +36,9 @@ private:
 // exceeds `alphaAbove`; none when there is no such pixel.
 std::optional<PixelRect> paintedBounds(const QImage& image, int alphaAbove = 0);
 
+// The same as a QRect: the null rectangle when nothing is painted.
+QRect paintedQRect(const QImage& image, int alphaAbove = 0);
+
 // An image's painted rows with its top-left corner on the panel.
 struct PlacedRows {
     const PaintedRows* rows = nullptr;
