@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -29,6 +30,9 @@
 #include <QTemporaryDir>
 
 extern char** environ;
+
+// A failed comparison of a program's output shows it as text, not as a list of bytes.
+inline void PrintTo(const QByteArray& bytes, std::ostream* out) { *out << '"' << bytes.toStdString() << '"'; }
 
 namespace wraithly::program_testing {
 
