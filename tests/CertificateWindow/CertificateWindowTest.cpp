@@ -207,6 +207,23 @@ TEST_F(CertificateWindowTest, TwoPresentationsLeaveOneFloatingFixedWindowWithThe
     EXPECT_EQ(preview->accessibleName().toStdString(), "Wraithly challenge certificate, 1.50 points");
 }
 
+TEST_F(CertificateWindowTest, AControllerTakesItsWindowsWithItIncludingOneItReplaced) {
+    // The program's controller is destroyed when it quits, before the
+    // application: a window left behind would outlive both.
+    QPointer<CertificateWindow> first, second;
+    {
+        CertificateController controller;
+        controller.present(resultCompletedAt(halloween2026, 600, 64));
+        first = controller.window();
+        controller.present(resultCompletedAt(halloween2026 + 60, 900, 96));
+        second = controller.window();
+        ASSERT_TRUE(first && second) << "the replaced window waits for the event loop";
+        ASSERT_NE(first.data(), second.data());
+    }
+    EXPECT_TRUE(first.isNull()) << "the replaced window was left behind";
+    EXPECT_TRUE(second.isNull()) << "the current window was left behind";
+}
+
 TEST_F(CertificateWindowTest, ReturnPressesDoneEvenWithTheFocusOnAnotherButton) {
     CertificateWindow* window = present(resultCompletedAt(halloween2026));
     ASSERT_NE(window, nullptr);

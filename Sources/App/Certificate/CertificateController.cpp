@@ -22,6 +22,15 @@ void openSupportPage() { QDesktopServices::openUrl(QUrl(QString::fromStdString(s
 
 CertificateController::CertificateController() : openSupport(openSupportPage) {}
 
+CertificateController::~CertificateController() {
+    // A deferred deletion the event loop has not reached may never run once
+    // the program quits: the windows are deleted here, while the application
+    // still exists.
+    for (const QPointer<CertificateWindow>& earlier : replaced_) delete earlier.data();
+    delete alert_.data();
+    delete window_.data();
+}
+
 void CertificateController::present(const ChallengeResult& result) {
     const auto rendered = ChallengeCertificateRenderer::pngData(result, QLocale(), QTimeZone::systemTimeZone());
     if (const auto* error = std::get_if<ChallengeCertificateRenderer::RenderingError>(&rendered)) {
@@ -51,6 +60,8 @@ void CertificateController::present(const ChallengeResult& result) {
     if (window_) {
         window_->close();
         window_->deleteLater();
+        std::erase_if(replaced_, [](const QPointer<CertificateWindow>& earlier) { return earlier.isNull(); });
+        replaced_.emplace_back(window_);
     }
     window_ = std::get<std::unique_ptr<CertificateWindow>>(made).release();
     window_->show();

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 #include "App/Certificate/CertificateWindow.hpp"
 #include "Model/Challenge.hpp"
@@ -22,6 +23,9 @@ class CertificateController {
 public:
     // Support opens through the desktop.
     CertificateController();
+    // Its windows go with it: the current one, one it replaced that still
+    // waits for its deferred deletion, and the alert.
+    ~CertificateController();
     CertificateController(const CertificateController&) = delete;
     CertificateController& operator=(const CertificateController&) = delete;
 
@@ -52,6 +56,8 @@ private:
 
     QPointer<QMessageBox> alert_;
     QPointer<CertificateWindow> window_;
+    // Windows replaced by a later certificate, until their deletion has run.
+    std::vector<QPointer<CertificateWindow>> replaced_;
 };
 
 }  // namespace wraithly
