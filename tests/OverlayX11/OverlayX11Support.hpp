@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "Support/EventLoopStep.hpp"
 #include "Clients/OverlaySnapshot.hpp"
 #include "Platform/X11Connection.hpp"
 
@@ -49,8 +50,7 @@ bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 15s) {
     for (;;) {
         if (condition()) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(5ms);
+        test_support::runEventLoopStep(5ms);
     }
 }
 

@@ -27,6 +27,7 @@
 
 #include <ostream>
 
+#include "Support/EventLoopStep.hpp"
 #include "Model/Geometry.hpp"
 #include "Platform/DisplayLayout.hpp"
 
@@ -80,8 +81,7 @@ bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 15s) {
     for (;;) {
         if (condition()) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(5ms);
+        test_support::runEventLoopStep(5ms);
     }
 }
 
