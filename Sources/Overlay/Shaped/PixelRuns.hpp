@@ -10,6 +10,14 @@
 
 namespace wraithly {
 
+// The 4 × 4 ordered-dither threshold of a pixel, 0…15: of a surface whose
+// level is n sixteenths, the pixels whose threshold lies below n stay, n in
+// every 16, spread evenly.
+inline int ditherThreshold(int x, int y) {
+    static constexpr int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    return bayer[y & 3][x & 3];
+}
+
 // The rectangles of a shape, row by row: the runs of pixels for which
 // `covered(x, y)` holds, with a run of rows that share the same runs merged
 // into one band of rectangles. Rows are visited top to bottom, and each row

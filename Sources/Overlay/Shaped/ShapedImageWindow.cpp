@@ -16,11 +16,10 @@ namespace wraithly {
 
 std::vector<xcb_rectangle_t> ditheredShape(const QImage& source) {
     const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    static constexpr int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     return rowRunRectangles(image.width(), image.height(), [&image](int x, int y) {
         // A pixel stays when its threshold lies below its alpha in sixteenths.
         const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-        return static_cast<int>(((row[x] >> 24) * 16 + 127) / 255) > bayer[y & 3][x & 3];
+        return static_cast<int>(((row[x] >> 24) * 16 + 127) / 255) > ditherThreshold(x, y);
     });
 }
 

@@ -129,7 +129,6 @@ std::vector<std::uint8_t> detailedMask(const QImage& glyph, const SpriteFrame& f
 
     const int opacity = frame.look.opacitySteps;
     if (opacity < 16) {
-        static constexpr int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
         const std::vector<std::uint8_t> whole = mask;
         const auto in = [&](int x, int y) {
             return x >= 0 && y >= 0 && x < side && y < side && whole[static_cast<std::size_t>(y * side + x)];
@@ -138,7 +137,7 @@ std::vector<std::uint8_t> detailedMask(const QImage& glyph, const SpriteFrame& f
             for (int x = 0; x < side; ++x) {
                 if (!in(x, y)) continue;
                 const bool edge = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
-                mask[static_cast<std::size_t>(y * side + x)] = edge || opacity > bayer[y & 3][x & 3];
+                mask[static_cast<std::size_t>(y * side + x)] = edge || opacity > ditherThreshold(x, y);
             }
         }
     }
