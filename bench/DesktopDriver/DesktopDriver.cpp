@@ -1,12 +1,15 @@
 // The real application object, driven for bench/desktop-cpu: the program's
 // store with its live dependencies, tray item and overlay, launched as the
 // program launches. After the launch it fills the swarm through the debug
-// spawn action (64 creatures), and takes the shield when asked, then runs for
-// the given seconds. Prints the number of creatures and whether the shield is
-// on once a second (the measuring script reads the last line), and once more
-// at the end.
+// spawn action (64 creatures unless told otherwise), and takes the shield when
+// asked, then runs for the given seconds. `resting` is the shield case with
+// the user gone: two seconds after the launch the game is told that the
+// inactivity period has run out, as after two minutes without input, so the
+// swarm and the aura stay on screen, still. Prints the number of creatures,
+// whether the shield is on and whether the user counts as idle once a second
+// (the measuring script reads the last line), and once more at the end.
 //
-//   bench_desktop_driver idle|swarm|shield seconds
+//   bench_desktop_driver idle|swarm|shield|resting seconds [creatures]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,9 +29,11 @@
 using namespace wraithly;
 
 int main(int argc, char** argv) {
-    if (argc != 3 ||
-        (std::strcmp(argv[1], "idle") && std::strcmp(argv[1], "swarm") && std::strcmp(argv[1], "shield"))) {
-        std::fprintf(stderr, "usage: bench_desktop_driver idle|swarm|shield seconds\n");
+    const int count = argc == 4 ? std::atoi(argv[3]) : 64;
+    if ((argc != 3 && argc != 4) || count < 0 ||
+        (std::strcmp(argv[1], "idle") && std::strcmp(argv[1], "swarm") && std::strcmp(argv[1], "shield") &&
+         std::strcmp(argv[1], "resting"))) {
+        std::fprintf(stderr, "usage: bench_desktop_driver idle|swarm|shield|resting seconds [creatures]\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -52,17 +57,22 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, &application, [&] {
         delegate.applicationDidFinishLaunching();
         if (mode == "idle") return;
-        for (int i = 0; i < 64; ++i) delegate.store().send(Action::DebugAddItemButtonTapped{});
-        if (mode == "shield") {
+        for (int i = 0; i < count; ++i) delegate.store().send(Action::DebugAddItemButtonTapped{});
+        if (mode == "shield" || mode == "resting") {
             delegate.store().send(
                 Action::PowerUps{PowerUpsFeature::Action::DebugAddPowerUpButtonTapped{PowerUp::shield}});
             delegate.store().send(Action::PowerUps{PowerUpsFeature::Action::PowerUpButtonTapped{PowerUp::shield}});
         }
     });
+    if (mode == "resting") {
+        QTimer::singleShot(2000, &application,
+                           [&delegate] { delegate.store().send(Action::InactivityTimerElapsed{}); });
+    }
     const auto report = [&delegate] {
-        std::printf(
-            "%d creatures, %s\n", delegate.store().state().swarm.activeCount(),
-            delegate.store().state().powerUps.activePowerUps.contains(PowerUp::shield) ? "shield on" : "no shield");
+        const auto& state = delegate.store().state();
+        std::printf("%d creatures, %s%s\n", state.swarm.activeCount(),
+                    state.powerUps.activePowerUps.contains(PowerUp::shield) ? "shield on" : "no shield",
+                    state.isInactive ? ", user idle" : "");
         std::fflush(stdout);
     };
     QTimer everySecond;
