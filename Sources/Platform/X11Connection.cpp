@@ -291,7 +291,7 @@ void X11Connection::flush() {
     if (isOpen()) xcb_flush(connection_);
 }
 
-void X11Connection::processPendingEvents() {
+void X11Connection::processPendingEvents(Received received) {
     // A handler that asks for a reply may drain more events; they are
     // dispatched by the outer loop, never recursively.
     if (!isOpen()) {
@@ -304,7 +304,10 @@ void X11Connection::processPendingEvents() {
     if (dispatching_) return;
     dispatching_ = true;
     xcb_flush(connection_);
-    while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
+    const auto next = [this, received] {
+        return received == Received::queued ? xcb_poll_for_queued_event(connection_) : xcb_poll_for_event(connection_);
+    };
+    while (XcbReply<xcb_generic_event_t> event{next()}) {
         if (event->response_type == 0) {
             const auto& error = *reinterpret_cast<const xcb_generic_error_t*>(event.get());
             handleError(error);

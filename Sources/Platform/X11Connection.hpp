@@ -131,7 +131,12 @@ public:
 
     // Sends pending requests and dispatches every event already received,
     // without blocking. Errors among them are handled as handleError says.
-    void processPendingEvents();
+    // With `Received::queued`, only the events that xcb has already read off
+    // the socket (for example while it waited for a reply) are dispatched,
+    // and the socket is not read: for the moment before the event loop
+    // blocks, when the socket's own notifier reports anything newer.
+    enum class Received { all, queued };
+    void processPendingEvents(Received received = Received::all);
 
     // Reads the reply of a request sent on this connection; in place of an
     // error, no reply, and the error is handled as handleError says.

@@ -20,7 +20,7 @@ X11EventNotifier::X11EventNotifier(X11Connection& connection)
     });
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, context_.get(),
-                         [this] { connection_.processPendingEvents(); });
+                         [this] { connection_.processPendingEvents(X11Connection::Received::queued); });
     }
 }
 

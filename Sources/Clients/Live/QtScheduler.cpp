@@ -92,8 +92,9 @@ void QtScheduler::rearm(clockid_t clock) {
 
 void QtScheduler::fire(clockid_t clock) {
     auto& timer = timerFor(clock);
+    // One read takes every expiration so far (the count is not needed).
     std::uint64_t expirations = 0;
-    while (::read(timer.fd, &expirations, sizeof expirations) > 0) {}
+    [[maybe_unused]] const ssize_t taken = ::read(timer.fd, &expirations, sizeof expirations);
     timer.armedFor = Duration(-1);
     const Duration now = readClock(clock);
     // Due timers run in deadline order; each may set or cancel others.
