@@ -233,6 +233,14 @@ void ShapedOverlayPanel::change(Sprite& sprite, SpriteFrame frame, const Glyph& 
     const bool moved = frame.x != sprite.frame.x || frame.y != sprite.frame.y;
     const bool resized = frame.look.side != sprite.frame.look.side;
     const bool looks = frame.look != sprite.frame.look || &glyph != sprite.glyph;
+    if (!looks && frame.look.detailed && frame.y == sprite.frame.y &&
+        std::abs(frame.x - sprite.frame.x) < heldSidewaysPixels) {
+        // A detailed creature creeping sideways by one pixel stays put until
+        // it is two away: each move makes the server redraw what lies below
+        // every edge of its outline, and creatures circling a resting pointer
+        // then move every other update instead of every one.
+        return;
+    }
     sprite.frame = frame;
     sprite.glyph = &glyph;
     if (moved || resized) {

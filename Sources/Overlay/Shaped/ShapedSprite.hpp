@@ -108,6 +108,10 @@ std::vector<xcb_rectangle_t> detailedShape(const QImage& glyph, const SpriteFram
 constexpr int detailedStepPixels = 2;
 constexpr int bandedStepPixels = 4;
 bool staysDetailed(int stepX, int stepY, bool wasDetailed);
+// For the same reason a detailed sprite whose box would move sideways by
+// fewer pixels than this (and not at all up or down: boxes already move in
+// bands of rows) keeps its window where it is until the box is that far.
+constexpr int heldSidewaysPixels = 2;
 
 // The image's colours made opaque where it is drawn (alpha at least one
 // half), and spread outward from there, ring by ring, over at most `rings`

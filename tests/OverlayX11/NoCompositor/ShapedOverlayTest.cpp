@@ -313,5 +313,45 @@ TEST_F(OverlayWithoutCompositor, CreaturesSharingAnIdentifierEachGetAWindowThatG
     EXPECT_EQ(colourfulPixels(gone, 1200, 300, 20), 0) << "no window left behind";
 }
 
+TEST_F(OverlayWithoutCompositor, ACreepingCreatureMovesItsWindowSidewaysTwoPixelsAtATime) {
+    controller->start();
+    ASSERT_TRUE(controller->isShaped());
+    ASSERT_EQ(currentDisplayLayout(queries).scale(), 1.0) << "the table is in pixels";
+    const auto windowX = [&] {
+        syncOverlayConnection();
+        const auto windows = controller->windows();
+        if (windows.size() != 1) return -1;
+        const auto facts = windowFacts(queries, windows[0]);
+        return facts ? facts->x : -1;
+    };
+    const auto renderAt = [&](double x, double y) {
+        const int paints = controller->paintCount();
+        controller->render(creaturesAt({global(static_cast<int>(x), static_cast<int>(y))}));
+        return waitUntil([&] { return controller->paintCount() > paints; });
+    };
+    ASSERT_TRUE(renderAt(600, 400));
+    const int start = windowX();
+    ASSERT_GE(start, 0);
+
+    // The creature's offset from its start, and where its window is then
+    // (from the start): a one-pixel step waits for the next.
+    struct Step {
+        int offset;
+        int window;
+    };
+    for (const Step& step : {Step{1, 0}, Step{2, 2}, Step{3, 2}, Step{4, 4}, Step{3, 4}, Step{2, 2}, Step{1, 2},
+                             Step{0, 0}}) {
+        ASSERT_TRUE(renderAt(600 + step.offset, 400));
+        EXPECT_EQ(windowX() - start, step.window) << "creature " << step.offset << " px from its start";
+    }
+    // Up or down, the window follows at once (its box moves in bands of rows).
+    ASSERT_TRUE(renderAt(601, 404));
+    const auto windows = controller->windows();
+    ASSERT_EQ(windows.size(), 1u);
+    const auto facts = windowFacts(queries, windows[0]);
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->x - start, 1);
+}
+
 }  // namespace
 }  // namespace wraithly
