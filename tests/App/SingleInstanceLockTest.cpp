@@ -1,15 +1,28 @@
 // One instance per user session: the lock is exclusive between holders,
 // released with its holder, never inherited by programs started from here,
 // needs nothing from the runtime folder, and a lock that cannot be had is
-// reported once and does not keep the program from running.
+// reported once and does not keep the program from running. Only a Wraithly
+// of the same user counts as holding it: another user's process, or one of
+// ours that is not Wraithly, cannot keep the program from starting.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <thread>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -127,6 +140,109 @@ TEST(SingleInstanceLock, ALockThatCannotBeHadIsReportedOnceAndLetsTheProgramRun)
     ASSERT_EQ(failures.failures().size(), 1u);
     EXPECT_EQ(failures.failures()[0].what, "cannot make sure that only one Wraithly runs");
     EXPECT_NE(failures.failures()[0].detail.find("File name too long"), std::string::npos)
+        << failures.failures()[0].detail;
+}
+
+// A Unix socket bound to the abstract address of `name`.
+int boundSocket(const std::string& name) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Accepts one connection on `fd` and writes `answer` to it.
+void answerOnce(int fd, std::string_view answer) {
+    const int connection = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0) return;
+    [[maybe_unused]] const ssize_t sent = ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+    ::close(connection);
+}
+
+TEST(SingleInstanceLock, AProcessOfTheSameUserThatIsNotWraithlyIsReportedOnceAndTheProgramRuns) {
+    struct Case {
+        const char* name;
+        bool listens;
+        // Sent to whoever connects; none: never answers.
+        std::optional<std::string_view> answer;
+    };
+    const Case cases[] = {
+        {"binds the name and does not listen", false, std::nullopt},
+        {"listens and never answers", true, std::nullopt},
+        {"answers something else", true, "HTTP/1.0 200 OK\r\n\r\n"},
+        {"closes without answering", true, ""},
+        {"answers the start of the greeting only", true, SingleInstanceLock::greeting.substr(0, 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = uniqueName();
+        const int impostor = boundSocket(name);
+        ASSERT_GE(impostor, 0);
+        if (c.listens) {
+            ASSERT_EQ(::listen(impostor, 4), 0);
+        }
+        std::thread answering;
+        if (c.answer) answering = std::thread([&] { answerOnce(impostor, *c.answer); });
+
+        test_support::CollectedFailures failures;
+        {
+            const SingleInstanceLock lock(name);
+            EXPECT_EQ(lock.outcome(), Outcome::unavailable);
+        }
+        ASSERT_EQ(failures.failures().size(), 1u);
+        EXPECT_EQ(failures.failures()[0].what, "cannot make sure that only one Wraithly runs");
+        EXPECT_NE(failures.failures()[0].detail.find("not Wraithly"), std::string::npos)
+            << failures.failures()[0].detail;
+        if (answering.joinable()) answering.join();
+        ::close(impostor);
+    }
+}
+
+TEST(SingleInstanceLock, AnotherUsersProcessCannotHoldIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
+    const std::string name = uniqueName();
+    const uid_t nobody = 65534;
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another account that binds the name first and even greets like
+        // Wraithly: only the system's word on who it is tells it apart.
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+            ::setresuid(nobody, nobody, nobody) != 0)
+            ::_exit(2);
+        const int fd = boundSocket(name);
+        if (fd < 0 || ::listen(fd, 4) != 0) ::_exit(3);
+        [[maybe_unused]] const ssize_t written = ::write(ready[1], "r", 1);
+        answerOnce(fd, SingleInstanceLock::greeting);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    // Ends the other user's process however the test ends.
+    const std::unique_ptr<void, std::function<void(void*)>> ending(reinterpret_cast<void*>(1), [child](void*) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    });
+    char byte = 0;
+    const bool started = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    ASSERT_TRUE(started) << "the other user's process could not bind the name";
+
+    test_support::CollectedFailures failures;
+    {
+        const SingleInstanceLock lock(name);
+        EXPECT_EQ(lock.outcome(), Outcome::unavailable);
+    }
+    ASSERT_EQ(failures.failures().size(), 1u);
+    EXPECT_NE(failures.failures()[0].detail.find("another user (uid 65534)"), std::string::npos)
         << failures.failures()[0].detail;
 }
 
