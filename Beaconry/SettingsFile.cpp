@@ -1,5 +1,6 @@
 #include "Beaconry/SettingsFile.hpp"
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -16,11 +17,16 @@ namespace {
 // Changes not saved yet, by key; an empty value is a removal.
 using Changes = std::map<QString, std::optional<QVariant>>;
 
+using Clock = std::chrono::steady_clock;
+
 // What the SettingsFile objects of the process share.
 struct SharedState {
     std::mutex mutex;
     // By absolute file name.
     std::map<QString, Changes> unsaved;
+    // By absolute file name: when a save may wait for the file's lock again,
+    // for files whose lock could not be taken the last time it was waited for.
+    std::map<QString, Clock::time_point> nextLockWait;
     SettingsFileProblemHandler handler;
 };
 
@@ -45,13 +51,53 @@ QString cannotWrite(const QString& path) { return QStringLiteral("cannot write t
 
 SettingsFileProblem lockNotTaken(const QString& path) {
     return {cannotWrite(path), QStringLiteral("its lock file %1.lock could not be taken (another process holds it, or "
-                                              "it is stale and cannot be removed); changed settings are kept in "
-                                              "memory and saved with a later change")
+                                              "it is stale and cannot be removed); changed settings will not be "
+                                              "kept until the lock clears (they are tried again with later changes "
+                                              "and at quit)")
                                    .arg(path)};
 }
 
 SettingsFileProblem notWritable(const QString& path) {
     return {cannotWrite(path), QStringLiteral("the file or its folder cannot be written")};
+}
+
+// The name of the n-th copy of an unreadable file: <file>.invalid, then
+// <file>.invalid.1, <file>.invalid.2 …
+QString invalidCopyName(const QString& path, int n) {
+    const QString first = path + QStringLiteral(".invalid");
+    return n == 0 ? first : first + QLatin1Char('.') + QString::number(n);
+}
+
+// Keeps the bytes of the file at `path` in a copy beside it and says where.
+// A copy with other bytes is never replaced: a new one takes the next free
+// name; one that already holds the same bytes is kept and named.
+QString keepCopy(const QString& path) {
+    QFile original(path);
+    if (!original.open(QIODevice::ReadOnly))
+        return QStringLiteral("it could not be copied aside (%1)").arg(original.errorString());
+    const QByteArray bytes = original.readAll();
+    constexpr int maximumCopies = 1000;
+    for (int n = 0; n < maximumCopies; ++n) {
+        const QString name = invalidCopyName(path, n);
+        QFile copy(name);
+        if (copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, original.permissions())) {
+            if (copy.write(bytes) == bytes.size() && copy.flush()) {
+                copy.close();
+                return QStringLiteral("the file as it was is copied to ") + name;
+            }
+            const QString reason = copy.errorString();
+            copy.remove();
+            return QStringLiteral("it could not be copied aside (%1)").arg(reason);
+        }
+        const QFileInfo existing(name);
+        if (!existing.exists() && !existing.isSymLink())
+            return QStringLiteral("it could not be copied aside (%1)").arg(copy.errorString());
+        QFile earlier(name);
+        if (!existing.isSymLink() && earlier.open(QIODevice::ReadOnly) && earlier.readAll() == bytes)
+            return QStringLiteral("the file as it was is kept in ") + name;
+    }
+    return QStringLiteral("it could not be copied aside (%1 copies of earlier versions are in the way)")
+        .arg(maximumCopies);
 }
 
 // Reads every section of the file (QSettings reads them when first asked) and,
@@ -61,27 +107,31 @@ SettingsFileProblem notWritable(const QString& path) {
 std::optional<SettingsFileProblem> checkReadable(QSettings& settings, const QString& path) {
     settings.allKeys();
     if (settings.status() != QSettings::FormatError) return std::nullopt;
-    const QString copy = path + QStringLiteral(".invalid");
-    QFile::remove(copy);
-    QFile original(path);
-    const QString kept = original.copy(copy)
-                             ? QStringLiteral("the file as it was is copied to ") + copy
-                             : QStringLiteral("it could not be copied aside (%1)").arg(original.errorString());
     return SettingsFileProblem{QStringLiteral("cannot read the settings file %1 as INI").arg(path),
                                QStringLiteral("the lines that could not be read are ignored and will be left out "
                                               "when a setting is next saved; ") +
-                                   kept};
+                                   keepCopy(path)};
 }
 
-// Saves `changes` to the file at `path` when its lock can be taken in time.
-bool saveChanges(const QString& path, const Changes& changes, std::vector<SettingsFileProblem>& problems) {
+// Saves `changes` to the file at `path` when its lock can be taken in time:
+// waiting up to `lockWait` for it when the state says that a save may wait
+// now, otherwise trying it once. A lock that could not be had after a wait is
+// not waited for again for `lockRetryInterval`, so that a lock that never
+// clears does not hold up every save.
+bool saveChanges(const QString& path, const QString& absolutePath, const Changes& changes, SharedState& state,
+                 std::vector<SettingsFileProblem>& problems) {
     // The lock file lies beside the settings file; QSettings makes the folder when it saves.
     QDir().mkpath(QFileInfo(path).absolutePath());
     QLockFile lockFile(path + QStringLiteral(".lock"));
-    if (!lockFile.tryLock(SettingsFile::lockWait)) {
-        problems.push_back(lockFile.error() == QLockFile::LockFailedError ? lockNotTaken(path) : notWritable(path));
+    const auto next = state.nextLockWait.find(absolutePath);
+    const bool mayWait = next == state.nextLockWait.end() || Clock::now() >= next->second;
+    if (!lockFile.tryLock(mayWait ? SettingsFile::lockWait : std::chrono::milliseconds(0))) {
+        const bool held = lockFile.error() == QLockFile::LockFailedError;
+        if (held && mayWait) state.nextLockWait[absolutePath] = Clock::now() + SettingsFile::lockRetryInterval;
+        problems.push_back(held ? lockNotTaken(path) : notWritable(path));
         return false;
     }
+    state.nextLockWait.erase(absolutePath);
     // QSettings takes the lock itself; whoever takes it in between holds it only while saving.
     lockFile.unlock();
     {
@@ -153,7 +203,7 @@ bool SettingsFile::save(const QString& key, std::optional<QVariant> value) {
         const bool failedBefore = shared().unsaved.contains(absolutePath_);
         Changes& changes = shared().unsaved[absolutePath_];
         changes[key] = std::move(value);
-        saved = saveChanges(path_, changes, problems);
+        saved = saveChanges(path_, absolutePath_, changes, shared(), problems);
         if (saved) {
             shared().unsaved.erase(absolutePath_);
         } else if (failedBefore) {
@@ -162,6 +212,28 @@ bool SettingsFile::save(const QString& key, std::optional<QVariant> value) {
     }
     report(problems);
     return saved;
+}
+
+bool SettingsFile::saveUnsavedChanges() {
+    std::vector<SettingsFileProblem> problems;
+    bool allSaved = true;
+    {
+        std::lock_guard lock(shared().mutex);
+        for (auto file = shared().unsaved.begin(); file != shared().unsaved.end();) {
+            // One more wait for the lock, whenever the last one was.
+            shared().nextLockWait.erase(file->first);
+            if (saveChanges(file->first, file->first, file->second, shared(), problems)) {
+                file = shared().unsaved.erase(file);
+                continue;
+            }
+            allSaved = false;
+            // That the file cannot be written was reported when its changes were made.
+            std::erase_if(problems, [&](const auto& problem) { return problem.what == cannotWrite(file->first); });
+            ++file;
+        }
+    }
+    report(problems);
+    return allSaved;
 }
 
 }  // namespace beaconry

@@ -30,9 +30,13 @@ using SettingsFileProblemHandler = std::function<void(const SettingsFileProblem&
 // limit, on the calling thread: a lock that is a folder, or a stale lock in a
 // folder that cannot be written, would hold that thread for ever. Here a save
 // first tries the lock for at most `lockWait`; only when it can be taken are
-// the changes handed to QSettings and saved. Changes that cannot be saved stay
-// in memory, shared by every SettingsFile of the same file in the process:
-// reads see them, and the next save of any of them writes them too.
+// the changes handed to QSettings and saved. After such a wait was in vain,
+// saves of that file only try the lock once, without waiting, until
+// `lockRetryInterval` has passed: a lock that never clears costs one wait a
+// minute, not one per save. Changes that cannot be saved stay in memory,
+// shared by every SettingsFile of the same file in the process: reads see
+// them, the next save of any of them writes them too, and so does
+// saveUnsavedChanges at the end of the program.
 // QSettings is never handed changes while the lock cannot be taken, so no
 // QSettings of the file is left with changes to save when it is made, synced
 // or destroyed (each of which saves its file's pending changes). One case
@@ -45,6 +49,9 @@ using SettingsFileProblemHandler = std::function<void(const SettingsFileProblem&
 // lines it cannot read are ignored, and the next saved change writes the file
 // anew without them. So that they are not lost, the file as it was is copied
 // to <file>.invalid as soon as that is found out, before anything rewrites it.
+// A copy is never replaced by other bytes: when <file>.invalid holds another
+// version, the copy goes to <file>.invalid.1, then .2 and so on; the report
+// names the file that holds it.
 //
 // Threads: any; one object is used by one thread at a time. What the objects
 // of one file share is locked.
@@ -52,6 +59,9 @@ class SettingsFile {
 public:
     // How long a save tries to take the lock file.
     static constexpr std::chrono::milliseconds lockWait{500};
+    // After a save waited for the lock file in vain, how long later saves of
+    // the file only try the lock once, without waiting for it.
+    static constexpr std::chrono::seconds lockRetryInterval{60};
 
     // Reads the file; a missing file reads as empty and is made by the first save.
     explicit SettingsFile(QString path);
@@ -71,6 +81,12 @@ public:
     // too and nothing has been saved since.
     bool setValue(const QString& key, const QVariant& value);
     bool remove(const QString& key);
+
+    // Saves the changes of every settings file of the process that could not
+    // be saved so far, waiting up to `lockWait` for each file's lock: for the
+    // end of the program. True when nothing is left unsaved. The failures were
+    // reported when the changes were first made and are not reported again.
+    static bool saveUnsavedChanges();
 
     // Where the problems met with any settings file go, outside any lock.
     // None by default: the library logs nothing itself.

@@ -15,6 +15,7 @@
 #include <functional>
 #include <ostream>
 
+#include "Beaconry/SettingsFile.hpp"
 #include "Clients/Live/QSettingsStore.hpp"
 #include "Clients/Live/SystemCalendar.hpp"
 #include "Platform/CollectedFailures.hpp"
@@ -151,12 +152,66 @@ TEST_P(SettingsFileLock, AWriteThatCannotTakeItReturnsKeepsTheValueInMemoryAndIs
     EXPECT_EQ(failures[0].what, "cannot write the settings file " + path.toStdString());
     EXPECT_EQ(failures[0].detail, "its lock file " + path.toStdString() +
                                       ".lock could not be taken (another process holds it, or it is stale and cannot "
-                                      "be removed); changed settings are kept in memory and saved with a later change");
+                                      "be removed); changed settings will not be kept until the lock clears (they are "
+                                      "tried again with later changes and at quit)");
 
     // Once the lock can be taken, the next write saves what was kept too.
     lock.release();
     ASSERT_TRUE(returns([store] { store->setValue("count", std::int64_t{5}); }));
     EXPECT_EQ(contents(path), "[General]\ncount=5\nshowHowToPlayAtLaunch=false\nspawnFrequency=eerie\n");
+    EXPECT_EQ(collected.failures().size(), 1u);
+}
+
+TEST_P(SettingsFileLock, AfterOneWaitInVainLaterWritesDoNotWaitForItAgain) {
+    if (GetParam().block == LockBlock::staleInAReadOnlyFolder && ::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into read-only folders";
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Wraithly/Wraithly.conf");
+    write(path, "[General]\nspawnFrequency=haunted\n");
+    CollectedFailures collected;
+    auto store = std::make_shared<QSettingsStore>(path);
+    BlockedLock lock(GetParam().block, path);
+    ASSERT_TRUE(returns([store] { store->setValue("spawnFrequency", std::string("eerie")); }));
+
+    // Were each of them to wait for the lock again, these would take 15 s.
+    constexpr int writes = 30;
+    const bool quick = test_support::returnsWithin(
+        beaconry::SettingsFile::lockWait * writes / 2, [store] {
+            for (int n = 0; n < writes; ++n) store->setValue("count", std::int64_t{n});
+        });
+    EXPECT_TRUE(quick) << "a lock that was waited for in vain holds up every later write";
+    EXPECT_EQ(store->value("count"), SettingValue(std::int64_t{writes - 1}));
+    EXPECT_EQ(collected.failures().size(), 1u);
+
+    // A lock that clears in the meantime is taken by the next write, without a wait.
+    lock.release();
+    ASSERT_TRUE(returns([store] { store->setValue("later", true); }));
+    EXPECT_EQ(contents(path), "[General]\ncount=29\nlater=true\nspawnFrequency=eerie\n");
+}
+
+TEST_P(SettingsFileLock, WhatCouldNotBeSavedIsSavedAtTheEndOnceTheLockClears) {
+    if (GetParam().block == LockBlock::staleInAReadOnlyFolder && ::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into read-only folders";
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Wraithly/Wraithly.conf");
+    write(path, "[General]\nspawnFrequency=haunted\n");
+    CollectedFailures collected;
+    auto store = std::make_shared<QSettingsStore>(path);
+    BlockedLock lock(GetParam().block, path);
+    ASSERT_TRUE(returns([store] { store->setValue("spawnFrequency", std::string("eerie")); }));
+
+    // Still blocked at the end: nothing is written and nothing more is said.
+    bool saved = true;
+    ASSERT_TRUE(returns([&saved] { saved = beaconry::SettingsFile::saveUnsavedChanges(); }));
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(contents(path), "[General]\nspawnFrequency=haunted\n");
+
+    lock.release();
+    ASSERT_TRUE(returns([&saved] { saved = beaconry::SettingsFile::saveUnsavedChanges(); }));
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(contents(path), "[General]\nspawnFrequency=eerie\n");
     EXPECT_EQ(collected.failures().size(), 1u);
 }
 
@@ -189,6 +244,39 @@ TEST(QSettingsStore, AFileThatIsNotValidIniIsReportedAsUnreadableAndCopiedAsideB
               "the lines that could not be read are ignored and will be left out when a setting is next saved; the "
               "file as it was is copied to " +
                   path.toStdString() + ".invalid");
+}
+
+TEST(QSettingsStore, EveryUnreadableVersionOfTheFileIsKeptInACopyOfItsOwn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Wraithly/Wraithly.conf");
+    const QByteArray first = "[General]\nspawnFrequency=eerie\nmy first note\n";
+    const QByteArray second = "[General]\nspawnFrequency=haunted\nmy second note\n";
+    struct Step {
+        QByteArray written;
+        const char* copy;  // where the report says the file as it was is
+        const char* how;
+    };
+    const Step steps[] = {
+        {first, ".invalid", "copied to"},
+        {second, ".invalid.1", "copied to"},
+        {first, ".invalid", "kept in"},  // the same bytes again: no new copy
+        {"[General]\nthird\n", ".invalid.2", "copied to"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.copy);
+        write(path, step.written);
+        CollectedFailures collected;
+        QSettingsStore store(path);
+        store.setValue("count", std::int64_t{1});
+        const auto failures = collected.failures();
+        ASSERT_EQ(failures.size(), 1u);
+        const std::string where = std::string(step.how) + " " + path.toStdString() + step.copy;
+        EXPECT_TRUE(failures[0].detail.ends_with(where)) << failures[0].detail;
+        EXPECT_EQ(contents(path + step.copy), step.written);
+    }
+    EXPECT_EQ(contents(path + ".invalid"), first);
+    EXPECT_EQ(contents(path + ".invalid.1"), second);
+    EXPECT_FALSE(QFile::exists(path + ".invalid.3"));
 }
 
 struct ZoneCase {
