@@ -5,6 +5,10 @@
 // end the program).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
+#include <QDir>
 #include <QFile>
 
 #include "Program/ProgramTestSupport.hpp"
@@ -35,6 +39,21 @@ TEST(ProgramUnderAdverseConditions, WithoutAnXServerItSaysSoInOneLineAndEnds) {
         EXPECT_EQ(program.waitForExit(15000), std::optional<int>(1));
         EXPECT_EQ(program.errors(), QByteArray(c.line)) << "one line, nothing from Qt";
     }
+}
+
+TEST(ProgramUnderAdverseConditions, AScreenTheXServerLacksIsSaidInOneLine) {
+    // The desktop's own display, with a screen number it does not have.
+    std::string display = std::getenv("DISPLAY");
+    if (const auto dot = display.rfind('.'); dot != std::string::npos && dot > display.rfind(':'))
+        display.erase(dot);
+    display += ".7";
+    ProgramRun program(WRAITHLY_BINARY);
+    program.setEnvironment("DISPLAY", display);
+    program.start();
+    EXPECT_EQ(program.waitForExit(15000), std::optional<int>(1));
+    EXPECT_EQ(program.errors(),
+              QByteArray(("wraithly: cannot open display \"" + display + "\": the X server has no such screen\n").c_str()))
+        << "one line, nothing from Qt";
 }
 
 TEST(ProgramUnderAdverseConditions, OneInstanceWhenTheRuntimeFolderCannotHoldALockFile) {
@@ -76,6 +95,30 @@ TEST(ProgramUnderAdverseConditions, OneInstanceWhenTheRuntimeFolderCannotHoldALo
         kill(program.pid(), SIGTERM);
         EXPECT_EQ(program.waitForExit(), std::optional<int>(0));
     }
+}
+
+TEST(ProgramUnderAdverseConditions, ASettingChangedWhileTheLockIsBlockedIsSavedAtQuitOnceItClears) {
+    ProgramRun program(WRAITHLY_BINARY);
+    ProgramWindows windows;
+    const QString lock = program.settingsPath() + QStringLiteral(".lock");
+    ASSERT_TRUE(QDir().mkpath(lock));
+    program.start();
+    const auto icon = waitForDockedIcon(windows);
+    ASSERT_TRUE(icon);
+
+    // Down, Return: the quickest frequency, which cannot be saved yet.
+    clickOn(*icon, 3);
+    ASSERT_TRUE(waitUntil([&] { return windows.hasPopupMenu(); }, 30000));
+    pressKeys({"Down", "Return"});
+    ASSERT_TRUE(waitUntil([&] { return !windows.hasPopupMenu(); }, 30000));
+    pause(3000);
+    EXPECT_EQ(program.setting("spawnFrequency"), QStringLiteral("possessed"));
+    EXPECT_EQ(program.errors().count("will not be kept until the lock clears"), 1) << program.errors().toStdString();
+
+    ASSERT_TRUE(QDir().rmdir(lock));
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.waitForExit(), std::optional<int>(0));
+    EXPECT_EQ(program.setting("spawnFrequency"), QStringLiteral("poltergeist")) << "saved at quit";
 }
 
 TEST(ProgramUnderAdverseConditions, AReportToAStderrWithoutReaderIsDroppedAndTheProgramGoesOn) {

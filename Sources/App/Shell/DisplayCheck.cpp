@@ -22,8 +22,13 @@ std::string whyNotOpened(int error) {
 
 std::optional<PlatformFailure> displayOpenFailure(const char* displayName) {
     if (!displayName || !*displayName) return PlatformFailure{"cannot open display", "DISPLAY is not set"};
-    xcb_connection_t* connection = xcb_connect(displayName, nullptr);
-    const int error = xcb_connection_has_error(connection);
+    // With a place for the screen number, the connection checks that the
+    // server has the screen the name asks for.
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(displayName, &screen);
+    int error = xcb_connection_has_error(connection);
+    if (error == 0 && screen >= xcb_setup_roots_length(xcb_get_setup(connection)))
+        error = XCB_CONN_CLOSED_INVALID_SCREEN;
     xcb_disconnect(connection);
     if (error == 0) return std::nullopt;
     return PlatformFailure{"cannot open display \"" + std::string(displayName) + "\"", whyNotOpened(error)};

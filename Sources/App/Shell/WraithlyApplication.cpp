@@ -11,6 +11,7 @@
 
 #include "App/Shell/ApplicationQuit.hpp"
 #include "App/Shell/DisplayCheck.hpp"
+#include "App/Shell/HomeFolder.hpp"
 #include "App/Shell/ProgramDependencies.hpp"
 #include "App/Shell/ShellControllers.hpp"
 #include "App/Shell/SingleInstanceLock.hpp"
@@ -18,6 +19,7 @@
 #include "App/Shell/WraithlyAppDelegate.hpp"
 #include "App/Style/ApplicationIcon.hpp"
 #include "Beaconry/MainBundle.hpp"
+#include "Beaconry/SettingsFile.hpp"
 #include "Clients/Live/QSettingsStore.hpp"
 #include "Clients/Live/QtScheduler.hpp"
 #include "Features/WraithlySettings.hpp"
@@ -40,6 +42,7 @@ QVariantMap infoDictionary(const AppConfiguration& configuration) {
 }  // namespace
 
 int runWraithly(int& argc, char** argv, const AppConfiguration& configuration) {
+    useAccountHomeWhenUnset();
     // A report to a stderr whose reader has gone is dropped, not fatal.
     TerminationSignals::ignoreBrokenPipes();
     // Signals that arrive from here on wait in the pipe until the loop runs.
@@ -89,6 +92,8 @@ int runWraithly(int& argc, char** argv, const AppConfiguration& configuration) {
         if (delegate.store().runningEffectCount() == 0 && backgroundTasks.runningCount() == 0) break;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+    // Settings changed while their file's lock could not be taken: one more try.
+    beaconry::SettingsFile::saveUnsavedChanges();
     return status;
 }
 
