@@ -1,13 +1,18 @@
 // The tray item and its menu on the offscreen platform: the built QMenu
 // follows the snapshot, every opening rebuilds it, a chosen row sends its
-// command to the store, and the "no tray" message comes once, after the grace period.
+// command to the store, and the "no tray" message comes once, after the grace period,
+// and goes away without ending the program unless Quit is chosen.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 #include "App/AppTestSupport.hpp"
 #include "App/Tray/StatusItemController.hpp"
@@ -190,6 +195,61 @@ TEST_F(ControllerFixture, NoTrayAfterTheGracePeriodIsToldOnceAndOffersQuit) {
     quit->click();
     loop.runUntilIdle();
     EXPECT_EQ(quitCalls, 1);
+}
+
+// Escape and the window manager's close button answer the notice as Keep
+// Running does: it closes and the haunting goes on.
+TEST_F(ControllerFixture, TheNoTrayNoticeClosesOnKeepRunningEscapeAndTheCloseButtonWithoutQuitting) {
+    struct Case {
+        const char* what;
+        std::function<void(QMessageBox&, QPushButton& keep)> dismiss;
+    };
+    const Case cases[] = {
+        {"Keep Running", [](QMessageBox&, QPushButton& keep) { keep.click(); }},
+        {"Escape",
+         [](QMessageBox& notice, QPushButton&) {
+             // To the focused button, which passes it on to the notice.
+             QWidget* target = notice.focusWidget() ? notice.focusWidget() : &notice;
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(target, &press);
+             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(target, &release);
+         }},
+        {"the window manager's close button",
+         [](QMessageBox& notice, QPushButton&) {
+             // What the platform delivers for WM_DELETE_WINDOW: a close
+             // event to the notice's window.
+             QCloseEvent request;
+             QApplication::sendEvent(notice.windowHandle(), &request);
+         }},
+    };
+    trayAvailable = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller = std::make_unique<StatusItemController>(menu, *store, options(20ms));
+        controller->installStatusItem();
+        ASSERT_TRUE(
+            spinUntil([&] { return controller->missingTrayNotice() && controller->missingTrayNotice()->isVisible(); }));
+        QMessageBox* notice = controller->missingTrayNotice();
+        ASSERT_NE(notice->windowHandle(), nullptr);
+        QPushButton* keep = nullptr;
+        for (auto* button : notice->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Keep Running")) keep = button;
+        }
+        ASSERT_NE(keep, nullptr);
+
+        c.dismiss(*notice, *keep);
+        EXPECT_TRUE(spinUntil([&] { return !notice->isVisible(); })) << "the notice stayed open";
+        EXPECT_EQ(notice->clickedButton(), keep);
+        loop.runUntilIdle();
+        EXPECT_EQ(quitCalls, 0);
+        // Said once: the closed notice is the one kept, and nothing new comes.
+        controller->removeStatusItem();
+        controller->installStatusItem();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        EXPECT_EQ(controller->missingTrayNotice(), notice);
+        EXPECT_FALSE(notice->isVisible());
+    }
 }
 
 TEST_F(ControllerFixture, ATrayThatIsThereInTimeIsNotMentioned) {

@@ -464,6 +464,116 @@ TEST_F(CertificateWindowTest, ASymbolicLinkAtTheChosenNameIsReplacedOnlyAfterThe
     }
 }
 
+// Names near the file system's limit of 255 bytes a name. The certificate is
+// written under a short name beside the file it replaces and renamed into
+// place, so any name the limit allows is saved: new, over a file, over a
+// link that points nowhere, or through a link to a file; a name past the
+// limit is refused with the system's reason and leaves nothing behind. A
+// replaced file keeps its permissions; a new one gets those of any new file.
+TEST_F(CertificateWindowTest, NamesUpToTheByteLimitAreSavedAndLongerOnesRefusedWithNothingLeft) {
+    enum class Before { nothing, file, linkToNowhere, linkToFile };
+    struct Case {
+        const char* what;
+        // Typed into the file dialog.
+        QString typed;
+        // The name the certificate goes to, ".png" added when missing.
+        QString chosen;
+        qsizetype chosenBytes;
+        Before before;
+        bool saved;
+    };
+    const QString eAcute = QStringLiteral("\u00E9");
+    const Case cases[] = {
+        {"replacing a file of a 250-byte name", QString(246, 'a') + ".png", QString(246, 'a') + ".png", 250,
+         Before::file, true},
+        {"replacing a link of a 250-byte name that points nowhere", QString(246, 'b') + ".png",
+         QString(246, 'b') + ".png", 250, Before::linkToNowhere, true},
+        // The link names a file of the same 250-byte name in another folder.
+        {"replacing the file a link of a 250-byte name points at", QString(246, 'f') + ".png",
+         QString(246, 'f') + ".png", 250, Before::linkToFile, true},
+        {"a new 255-byte name", QString(251, 'c') + ".png", QString(251, 'c') + ".png", 255, Before::nothing, true},
+        {"a new name that the added \".png\" takes to 256 bytes", QString(248, 'd') + ".jpg",
+         QString(248, 'd') + ".jpg.png", 256, Before::nothing, false},
+        // 130 letters, but 256 bytes in the file system's encoding.
+        {"a new name of 256 bytes in two-byte letters", eAcute.repeated(126) + ".png", eAcute.repeated(126) + ".png",
+         256, Before::nothing, false},
+    };
+    const mode_t mask = umask(0);
+    umask(mask);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    CertificateWindow* window = present(resultCompletedAt(halloween2026));
+    ASSERT_NE(window, nullptr);
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(QFile::encodeName(c.chosen).size(), c.chosenBytes);
+        const QString dir = folder.filePath(QString::number(++row));
+        ASSERT_TRUE(QDir().mkpath(dir + "/elsewhere"));
+        const QString chosen = dir + "/" + c.chosen;
+        const QString linked = dir + "/elsewhere/" + c.chosen;
+        ino_t earlierInode = 0;
+        if (c.before == Before::file || c.before == Before::linkToFile) {
+            QFile earlier(c.before == Before::file ? chosen : linked);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("the earlier certificate");
+            earlier.close();
+            ASSERT_EQ(chmod(QFile::encodeName(earlier.fileName()).constData(), 0640), 0);
+            struct stat status {};
+            ASSERT_EQ(stat(QFile::encodeName(earlier.fileName()).constData(), &status), 0);
+            earlierInode = status.st_ino;
+        }
+        if (c.before == Before::linkToNowhere) {
+            ASSERT_EQ(symlink("elsewhere/target.png", QFile::encodeName(chosen).constData()), 0);
+        } else if (c.before == Before::linkToFile) {
+            ASSERT_EQ(
+                symlink(QFile::encodeName("elsewhere/" + c.chosen).constData(), QFile::encodeName(chosen).constData()),
+                0);
+        }
+
+        saveAs(window, dir + "/" + c.typed);
+        if (c.before != Before::nothing) {
+            QMessageBox* question = replaceQuestion(window);
+            ASSERT_NE(question, nullptr);
+            question->findChild<QPushButton*>(QStringLiteral("wraithly.certificate.replace"))->click();
+        }
+
+        if (c.saved) {
+            EXPECT_TRUE(waitUntil([&] { return contents(chosen) == window->png(); }));
+            EXPECT_EQ(QFileInfo(chosen).isSymLink(), c.before == Before::linkToFile);
+            // Through the link, its file.
+            struct stat status {};
+            EXPECT_EQ(stat(QFile::encodeName(chosen).constData(), &status), 0);
+            const bool replacedAFile = c.before == Before::file || c.before == Before::linkToFile;
+            const mode_t expectedMode = replacedAFile ? 0640 : 0666 & ~mask;
+            EXPECT_EQ(status.st_mode & 07777, expectedMode);
+            if (replacedAFile) {
+                EXPECT_NE(status.st_ino, earlierInode) << "overwritten in place";
+            }
+            if (QMessageBox* alert = controller().alert()) {
+                ADD_FAILURE() << "failed: " << alert->informativeText().toStdString();
+                alert->buttons().value(0)->click();
+                EXPECT_TRUE(waitUntil([] { return controller().alert() == nullptr; }));
+            }
+        } else {
+            QMessageBox* alert = shownAlert();
+            ASSERT_NE(alert, nullptr);
+            EXPECT_EQ(alert->text(), "Certificate Unavailable");
+            expectSaveFailureText(alert, chosen);
+            EXPECT_TRUE(alert->informativeText().endsWith(systemReason(ENAMETOOLONG)))
+                << alert->informativeText().toStdString();
+            alert->buttons().value(0)->click();
+            EXPECT_TRUE(waitUntil([] { return controller().alert() == nullptr; }));
+        }
+        // Nothing beside the certificate: no staging file, and nothing made
+        // through a link that points nowhere.
+        EXPECT_EQ(names(dir, QDir::Files | QDir::System | QDir::Hidden), c.saved ? c.chosen.toStdString() : "");
+        EXPECT_EQ(names(dir + "/elsewhere", QDir::AllEntries | QDir::System | QDir::Hidden),
+                  c.before == Before::linkToFile ? c.chosen.toStdString() : "");
+    }
+}
+
 TEST_F(CertificateWindowTest, WithoutAVisibleWindowTheAlertStandsAloneAndOKClosesIt) {
     CertificateWindow* window = present(resultCompletedAt(halloween2026));
     ASSERT_NE(window, nullptr);

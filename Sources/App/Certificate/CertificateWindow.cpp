@@ -15,18 +15,15 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
+#include "App/Certificate/AtomicFileWrite.hpp"
 #include "App/Style/Palette.hpp"
 #include "Clients/Live/LiveLocale.hpp"
 
@@ -51,54 +48,6 @@ QTemporaryDir* viewerFolder() {
         return made;
     }();
     return folder;
-}
-
-// Why a file could not be written, in the system's words as Qt recorded them.
-QString failureReason(const QFileDevice& file) {
-    if (file.error() != QFileDevice::NoError && !file.errorString().isEmpty()) return file.errorString();
-    return localized("The system gave no reason.");
-}
-
-// Writes all the bytes to a temporary file beside the path and renames it
-// over the path once complete: all of them or no change. A symbolic link at
-// the path is followed and its target replaced. Returns why it failed.
-std::optional<QString> saveWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    // Unbuffered, so that a write the disk cuts short (full, or over the file
-    // size limit) shows here with its cause; buffered, it would only fail in
-    // the final flush, which commit() lets pass as success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failureReason(file);
-    for (qint64 written = 0; written < bytes.size();) {
-        // After a short write, the next one fails and says why.
-        const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
-        if (step <= 0) {
-            const QString reason = failureReason(file);
-            file.cancelWriting();
-            return reason;
-        }
-        written += step;
-    }
-    if (!file.commit()) return failureReason(file);
-    return std::nullopt;
-}
-
-// Replaces the symbolic link at the path (one that points nowhere) by a file
-// of the bytes: written complete under a free hidden name beside the link,
-// then renamed over the link itself in one step. Returns why it failed.
-std::optional<QString> replaceLink(const QString& path, const QByteArray& bytes) {
-    const QFileInfo link(path);
-    QString staging;
-    do {
-        staging = link.dir().filePath(QStringLiteral(".%1.%2")
-                                          .arg(link.fileName())
-                                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-    } while (QFileInfo(staging).exists() || QFileInfo(staging).isSymLink());
-    if (std::optional<QString> reason = saveWhole(staging, bytes)) return reason;
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(staging).toStdString(), QFile::encodeName(path).toStdString(), error);
-    if (!error) return std::nullopt;
-    QFile::remove(staging);
-    return QString::fromLocal8Bit(error.message().c_str());
 }
 
 }  // namespace
@@ -258,12 +207,13 @@ void CertificateWindow::saveChosen(QString path) {
 }
 
 void CertificateWindow::writeCertificate(const QString& path) {
-    // Saving through a link that points nowhere would make a file in the
-    // folder the link names, which the user never chose: such a link is
-    // replaced itself.
+    // A link to a file keeps pointing at it, and that file takes the
+    // certificate. Saving through a link that points nowhere would make a
+    // file in the folder the link names, which the user never chose: such a
+    // link is replaced itself.
     const QFileInfo chosen(path);
-    const bool danglingLink = chosen.isSymLink() && !chosen.exists();
-    const std::optional<QString> reason = danglingLink ? replaceLink(path, png_) : saveWhole(path, png_);
+    const QString linkedFile = chosen.isSymLink() && chosen.exists() ? chosen.canonicalFilePath() : QString();
+    const std::optional<QString> reason = writeFileAtomically(linkedFile.isEmpty() ? path : linkedFile, png_);
     if (reason && actions_.onSaveError) actions_.onSaveError(path, *reason);
 }
 
@@ -280,7 +230,7 @@ void CertificateWindow::openInImageViewer() {
         return;
     }
     const QString path = folder->filePath(suggestedFileName());
-    if (const std::optional<QString> reason = saveWhole(path, png_)) {
+    if (const std::optional<QString> reason = writeFileAtomically(path, png_)) {
         actions_.onError(*reason);
         return;
     }

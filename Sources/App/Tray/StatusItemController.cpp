@@ -142,6 +142,9 @@ void StatusItemController::checkTrayAfterGracePeriod() {
     QPushButton* quit = notice.addButton(QStringLiteral("Quit Wraithly"), QMessageBox::DestructiveRole);
     QPushButton* keep = notice.addButton(QStringLiteral("Keep Running"), QMessageBox::AcceptRole);
     notice.setDefaultButton(keep);
+    // Escape and the window manager's close button choose Keep Running: the
+    // notice closes and the program goes on.
+    notice.setEscapeButton(keep);
     QObject::connect(quit, &QPushButton::clicked, context_.get(),
                      [this] { send(StatusMenuCommand::QuitButtonTapped{}); });
     notice.setModal(false);
