@@ -1,8 +1,8 @@
 #include "Beaconry/SettingsFile.hpp"
 
-#include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include <QDir>
@@ -17,16 +17,14 @@ namespace {
 // Changes not saved yet, by key; an empty value is a removal.
 using Changes = std::map<QString, std::optional<QVariant>>;
 
-using Clock = std::chrono::steady_clock;
-
 // What the SettingsFile objects of the process share.
 struct SharedState {
     std::mutex mutex;
     // By absolute file name.
     std::map<QString, Changes> unsaved;
-    // By absolute file name: when a save may wait for the file's lock again,
-    // for files whose lock could not be taken the last time it was waited for.
-    std::map<QString, Clock::time_point> nextLockWait;
+    // By absolute file name: the files whose lock was waited for in vain and
+    // not taken since.
+    std::set<QString> lockWaitedInVain;
     SettingsFileProblemHandler handler;
 };
 
@@ -114,24 +112,22 @@ std::optional<SettingsFileProblem> checkReadable(QSettings& settings, const QStr
 }
 
 // Saves `changes` to the file at `path` when its lock can be taken in time:
-// waiting up to `lockWait` for it when the state says that a save may wait
-// now, otherwise trying it once. A lock that could not be had after a wait is
-// not waited for again for `lockRetryInterval`, so that a lock that never
-// clears does not hold up every save.
+// waiting up to `lockWait` for it, unless it was waited for in vain before and
+// not taken since, when it is tried once without waiting. So a lock that
+// never clears holds up one save, not every one.
 bool saveChanges(const QString& path, const QString& absolutePath, const Changes& changes, SharedState& state,
                  std::vector<SettingsFileProblem>& problems) {
     // The lock file lies beside the settings file; QSettings makes the folder when it saves.
     QDir().mkpath(QFileInfo(path).absolutePath());
     QLockFile lockFile(path + QStringLiteral(".lock"));
-    const auto next = state.nextLockWait.find(absolutePath);
-    const bool mayWait = next == state.nextLockWait.end() || Clock::now() >= next->second;
+    const bool mayWait = !state.lockWaitedInVain.contains(absolutePath);
     if (!lockFile.tryLock(mayWait ? SettingsFile::lockWait : std::chrono::milliseconds(0))) {
         const bool held = lockFile.error() == QLockFile::LockFailedError;
-        if (held && mayWait) state.nextLockWait[absolutePath] = Clock::now() + SettingsFile::lockRetryInterval;
+        if (held) state.lockWaitedInVain.insert(absolutePath);
         problems.push_back(held ? lockNotTaken(path) : notWritable(path));
         return false;
     }
-    state.nextLockWait.erase(absolutePath);
+    state.lockWaitedInVain.erase(absolutePath);
     // QSettings takes the lock itself; whoever takes it in between holds it only while saving.
     lockFile.unlock();
     {
@@ -220,8 +216,8 @@ bool SettingsFile::saveUnsavedChanges() {
     {
         std::lock_guard lock(shared().mutex);
         for (auto file = shared().unsaved.begin(); file != shared().unsaved.end();) {
-            // One more wait for the lock, whenever the last one was.
-            shared().nextLockWait.erase(file->first);
+            // One more wait for the lock.
+            shared().lockWaitedInVain.erase(file->first);
             if (saveChanges(file->first, file->first, file->second, shared(), problems)) {
                 file = shared().unsaved.erase(file);
                 continue;

@@ -31,9 +31,9 @@ using SettingsFileProblemHandler = std::function<void(const SettingsFileProblem&
 // folder that cannot be written, would hold that thread for ever. Here a save
 // first tries the lock for at most `lockWait`; only when it can be taken are
 // the changes handed to QSettings and saved. After such a wait was in vain,
-// saves of that file only try the lock once, without waiting, until
-// `lockRetryInterval` has passed: a lock that never clears costs one wait a
-// minute, not one per save. Changes that cannot be saved stay in memory,
+// later saves of that file try the lock once, without waiting, until it is
+// taken: a lock that never clears holds up one save, not every one (and
+// saveUnsavedChanges, at the end). Changes that cannot be saved stay in memory,
 // shared by every SettingsFile of the same file in the process: reads see
 // them, the next save of any of them writes them too, and so does
 // saveUnsavedChanges at the end of the program.
@@ -59,9 +59,6 @@ class SettingsFile {
 public:
     // How long a save tries to take the lock file.
     static constexpr std::chrono::milliseconds lockWait{500};
-    // After a save waited for the lock file in vain, how long later saves of
-    // the file only try the lock once, without waiting for it.
-    static constexpr std::chrono::seconds lockRetryInterval{60};
 
     // Reads the file; a missing file reads as empty and is made by the first save.
     explicit SettingsFile(QString path);
