@@ -109,6 +109,10 @@ void OverlayController::removePanels() {
     // Models go after their panels, whose views observe them.
     for (auto& [id, entry] : entries_) entry.panel.reset();
     entries_.clear();
+    // Whatever another client destroyed went with its panel, which has let
+    // go of it: nothing is left to rebuild, and no request names it again.
+    lostDisplays_.clear();
+    lostResources_.clear();
     connection_.flush();
 }
 
@@ -133,15 +137,68 @@ void OverlayController::rebuildPanels(const std::vector<OverlayScreen>& screens)
     const xcb_window_t above = readRootStacking(connection_, {}).topmostManaged;
     for (const OverlayScreen& screen : screens) {
         Entry entry{std::make_unique<EmojiOverlayModel>(), nullptr};
-        if (shaped_) {
-            entry.panel = std::make_unique<ShapedOverlayPanel>(*render_, *glyphs_, *entry.model, screen.native, above);
-        } else {
-            entry.panel =
-                std::make_unique<TranslucentOverlayPanel>(*render_, *glyphs_, *entry.model, screen.native, above);
-        }
+        entry.panel = makePanel(screen, *entry.model, above);
         entries_.emplace(screen.geometry.id, std::move(entry));
     }
     applyLatestSnapshot();
+}
+
+std::unique_ptr<OverlayPanel> OverlayController::makePanel(const OverlayScreen& screen, EmojiOverlayModel& model,
+                                                           xcb_window_t above) {
+    if (shaped_) return std::make_unique<ShapedOverlayPanel>(*render_, *glyphs_, model, screen.native, above);
+    return std::make_unique<TranslucentOverlayPanel>(*render_, *glyphs_, model, screen.native, above);
+}
+
+void OverlayController::noticeDestroyed(xcb_window_t window, unsigned int sequence) {
+    // The root tells of every top-level window destroyed, ours too; a window
+    // that a panel still holds is one that someone else destroyed.
+    for (const auto& [id, entry] : entries_) {
+        std::vector<std::uint32_t> resources = entry.panel->resourcesOf(window);
+        if (resources.empty()) continue;
+        // The requests sent since the server destroyed them, and the ones that
+        // let them go, meet errors that the loss explains.
+        lostResources_.push_back(std::make_unique<X11ExpectedErrors>(connection_, ExpectedX11Errors::destroyedResource,
+                                                                     std::move(resources), sequence));
+        lostDisplays_.insert(id);
+        scheduleRebuildOfLost();
+        return;
+    }
+}
+
+void OverlayController::scheduleRebuildOfLost() {
+    if (lostRebuildScheduled_) return;
+    lostRebuildScheduled_ = true;
+    // Once the events that came with it are handled: windows destroyed
+    // together make one rebuild.
+    QTimer::singleShot(0, context_.get(), [this] {
+        lostRebuildScheduled_ = false;
+        rebuildLostPanels();
+    });
+}
+
+void OverlayController::rebuildLostPanels() {
+    if (lostDisplays_.empty()) return;
+    const std::vector<OverlayScreen> screens = currentScreenContexts();
+    if (geometries(screens) != displays_) {
+        rebuildPanels(screens);
+        return;
+    }
+    ++rebuildCount_;
+    const std::vector<xcb_window_t> ours = windows();
+    const xcb_window_t above = readRootStacking(connection_, {ours.begin(), ours.end()}).topmostManaged;
+    for (const OverlayScreen& screen : screens) {
+        const auto found = entries_.find(screen.geometry.id);
+        if (found == entries_.end() || !lostDisplays_.contains(screen.geometry.id)) continue;
+        // The display's model stays, holding the latest snapshot's share,
+        // which the new panel shows at once.
+        Entry& entry = found->second;
+        entry.panel.reset();
+        entry.panel = makePanel(screen, *entry.model, above);
+    }
+    lostDisplays_.clear();
+    // The lost panels have let go of what went.
+    lostResources_.clear();
+    connection_.flush();
 }
 
 void OverlayController::applyLatestSnapshot() {
@@ -177,6 +234,9 @@ void OverlayController::handleEvent(const xcb_generic_event_t& event) {
         if (!madeHere(reinterpret_cast<const xcb_reparent_notify_event_t&>(event).window)) scheduleRestack();
         break;
     case XCB_CIRCULATE_NOTIFY: scheduleRestack(); break;
+    case XCB_DESTROY_NOTIFY:
+        noticeDestroyed(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window, event.full_sequence);
+        break;
     default: break;
     }
 }

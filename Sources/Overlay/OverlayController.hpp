@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -33,8 +34,10 @@ class XRenderContext;
 // display's share to its model; the panels draw what changed. Panels are
 // rebuilt when the screens change (Qt's screen notifications while started,
 // or a differing layout at any render) and when a compositor starts or stops:
-// translucent panels with a compositor, shaped windows without. Main thread
-// only.
+// translucent panels with a compositor, shaped windows without. A display's
+// panel alone is built again when another client destroys one of its
+// windows; the errors of the requests that still name what went are
+// expected. Main thread only.
 class OverlayController {
 public:
     explicit OverlayController(X11Connection& connection);
@@ -63,7 +66,8 @@ public:
     const EmojiOverlayModel* model(std::uint32_t displayID) const;
     // Every window of every panel.
     std::vector<xcb_window_t> windows() const;
-    // How many times the panels were built (for tests of the rebuild rules).
+    // How many times the panels, or some displays' panels, were built (for
+    // tests of the rebuild rules).
     int rebuildCount() const { return rebuildCount_; }
     // How many new pictures the current panels sent to the X server, together.
     int paintCount() const;
@@ -78,7 +82,15 @@ private:
 
     std::vector<OverlayScreen> currentScreenContexts();
     void rebuildPanels(const std::vector<OverlayScreen>& screens);
+    // A panel of the current kind for a display, its windows above `above`.
+    std::unique_ptr<OverlayPanel> makePanel(const OverlayScreen& screen, EmojiOverlayModel& model, xcb_window_t above);
     void removePanels();
+    // Takes note of a window destroyed by another client (or by us: then no
+    // panel holds it any more), numbered with the last request of ours the
+    // server had carried out before.
+    void noticeDestroyed(xcb_window_t window, unsigned int sequence);
+    void scheduleRebuildOfLost();
+    void rebuildLostPanels();
     void applyLatestSnapshot();
     void ensureWatching();
     void handleEvent(const xcb_generic_event_t& event);
@@ -97,6 +109,12 @@ private:
     bool shaped_ = false;
     bool restackScheduled_ = false;
     int rebuildCount_ = 0;
+    // The displays whose panels lost a window to another client, until they
+    // are built again, and the errors that the requests naming what went may
+    // meet until then.
+    std::set<std::uint32_t> lostDisplays_;
+    std::vector<std::unique_ptr<X11ExpectedErrors>> lostResources_;
+    bool lostRebuildScheduled_ = false;
 
     std::unique_ptr<XRenderContext> render_;
     std::unique_ptr<GlyphCache> glyphs_;

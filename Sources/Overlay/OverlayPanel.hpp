@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace wraithly {
@@ -24,6 +25,11 @@ public:
     virtual void handleEvent(const xcb_generic_event_t& event) = 0;
     // The panel's mapped windows, bottom to top.
     virtual std::vector<xcb_window_t> windows() const = 0;
+    // What the X server frees when another client destroys `window`: the
+    // window and the pictures made on it, while it is one of the panel's
+    // windows; nothing for any other window, also one the panel has
+    // destroyed itself.
+    virtual std::vector<std::uint32_t> resourcesOf(xcb_window_t window) const = 0;
     // How many times the panel sent a new picture to the X server.
     virtual int paintCount() const = 0;
     // Whether the shield aura's animation timer exists now.

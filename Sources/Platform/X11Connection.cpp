@@ -202,11 +202,19 @@ void reportMissingExtensions(const X11Extensions& extensions) {
 }
 
 // Whether the error is one of the kind the request was expected to meet.
-bool isExpectedError(std::uint8_t errorCode, ExpectedX11Errors expected) {
+bool isExpectedError(std::uint8_t errorCode, ExpectedX11Errors expected,
+                     const std::vector<X11ExtensionNumbers>& extensions) {
     switch (expected) {
     case ExpectedX11Errors::none: return false;
     case ExpectedX11Errors::vanishedWindow:
         return errorCode == XCB_WINDOW || errorCode == XCB_DRAWABLE || errorCode == XCB_MATCH;
+    case ExpectedX11Errors::destroyedResource: {
+        if (errorCode == XCB_WINDOW || errorCode == XCB_DRAWABLE) return true;
+        const auto render = std::find_if(extensions.begin(), extensions.end(),
+                                         [](const X11ExtensionNumbers& numbers) { return numbers.name == "RENDER"; });
+        return render != extensions.end() && render->firstError != 0 &&
+               errorCode == render->firstError + XCB_RENDER_PICTURE;
+    }
     }
     return false;
 }
@@ -323,7 +331,7 @@ void X11Connection::processPendingEvents(Received received) {
 }
 
 void X11Connection::handleError(const xcb_generic_error_t& error, ExpectedX11Errors expected) {
-    if (isExpectedError(error.error_code, expected) || isExpectedBySequence(error)) return;
+    if (isExpected(error, expected) || isExpectedBySequence(error)) return;
     const std::string request = x11RequestName(error.major_code, error.minor_code, extensions_.numbers);
     const std::string name = x11ErrorName(error.error_code, extensions_.numbers);
     char detail[96];
@@ -331,11 +339,16 @@ void X11Connection::handleError(const xcb_generic_error_t& error, ExpectedX11Err
     reportPlatformFailure("X request " + request + " failed with " + name, detail);
 }
 
+bool X11Connection::isExpected(const xcb_generic_error_t& error, ExpectedX11Errors expected) const {
+    return isExpectedError(error.error_code, expected, extensions_.numbers);
+}
+
 bool X11Connection::isExpectedBySequence(const xcb_generic_error_t& error) const {
-    return std::any_of(expectedRanges_.begin(), expectedRanges_.end(), [&error](const ExpectedRange& range) {
+    return std::any_of(expectedRanges_.begin(), expectedRanges_.end(), [this, &error](const ExpectedRange& range) {
+        const auto& named = range.resources;
         return isAfter(error.full_sequence, range.first) &&
-               (!range.closed || isAfter(range.last, error.full_sequence)) &&
-               isExpectedError(error.error_code, range.errors);
+               (!range.closed || isAfter(range.last, error.full_sequence)) && isExpected(error, range.errors) &&
+               (named.empty() || std::find(named.begin(), named.end(), error.resource_id) != named.end());
     });
 }
 
@@ -347,8 +360,18 @@ void X11Connection::forgetExpectedUpTo(unsigned int sequence) {
 X11ExpectedErrors::X11ExpectedErrors(X11Connection& connection, ExpectedX11Errors errors) : connection_(connection) {
     if (!connection_.isOpen()) return;
     // A request that does nothing numbers the start of the range.
+    open(errors, xcb_no_operation(connection_.connection()).sequence, {});
+}
+
+X11ExpectedErrors::X11ExpectedErrors(X11Connection& connection, ExpectedX11Errors errors,
+                                     std::vector<std::uint32_t> resources, unsigned int since)
+    : connection_(connection) {
+    if (!connection_.isOpen()) return;
+    open(errors, since, std::move(resources));
+}
+
+void X11ExpectedErrors::open(ExpectedX11Errors errors, unsigned int first, std::vector<std::uint32_t> resources) {
     id_ = connection_.nextExpectedID_++;
-    const unsigned int first = xcb_no_operation(connection_.connection()).sequence;
     // Ranges go as events show the server past them; a connection that sees
     // no events for a long while keeps only the latest ones.
     auto& ranges = connection_.expectedRanges_;
@@ -357,7 +380,7 @@ X11ExpectedErrors::X11ExpectedErrors(X11Connection& connection, ExpectedX11Error
         const auto oldest = std::find_if(ranges.begin(), ranges.end(), [](const auto& range) { return range.closed; });
         if (oldest != ranges.end()) ranges.erase(oldest);
     }
-    ranges.push_back({id_, first, 0, false, errors});
+    ranges.push_back({id_, first, 0, false, errors, std::move(resources)});
 }
 
 X11ExpectedErrors::~X11ExpectedErrors() {

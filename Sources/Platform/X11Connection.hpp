@@ -77,6 +77,10 @@ enum class ExpectedX11Errors {
     // The request names another client's window, which may be destroyed
     // before the server gets to it: BadWindow, BadDrawable, BadMatch.
     vanishedWindow,
+    // The request names one of our own windows that another client
+    // destroyed, or a picture made on it, which the server freed with the
+    // window: BadWindow, BadDrawable, BadPicture.
+    destroyedResource,
 };
 
 // One connection to the X server, shared by the live clients.
@@ -91,7 +95,8 @@ enum class ExpectedX11Errors {
 // the request was marked as one that may meet them: errors in place of a reply
 // when the reply is read through reply(); errors of requests without a reply,
 // which arrive among the events, when they are drained (requests sent while an
-// X11ExpectedErrors scope lives are marked).
+// X11ExpectedErrors scope lives are marked, for some errors or only for those
+// naming given resources).
 //
 // Events reach the layers that registered a handler when the event queue is
 // drained with processPendingEvents(): the readers call it before they answer,
@@ -164,16 +169,19 @@ public:
 private:
     friend class X11ExpectedErrors;
     // Requests sent between two sequence numbers (exclusive) whose errors of
-    // a kind are expected; `closed` once the scope that marked them is gone.
+    // a kind are expected, naming any resource or one of `resources`;
+    // `closed` once the scope that marked them is gone.
     struct ExpectedRange {
         std::uint64_t id = 0;
         unsigned int first = 0;
         unsigned int last = 0;
         bool closed = false;
         ExpectedX11Errors errors = ExpectedX11Errors::none;
+        std::vector<std::uint32_t> resources;
     };
 
     void dispatch(const xcb_generic_event_t& event);
+    bool isExpected(const xcb_generic_error_t& error, ExpectedX11Errors expected) const;
     bool isExpectedBySequence(const xcb_generic_error_t& error) const;
     // Forgets the closed ranges whose requests the server has answered:
     // everything up to `sequence`.
@@ -197,11 +205,22 @@ private:
 class X11ExpectedErrors {
 public:
     X11ExpectedErrors(X11Connection& connection, ExpectedX11Errors errors);
+    // Marks the requests sent after the one numbered `since` (exclusive), and
+    // until this goes, as ones that may meet the expected errors naming one
+    // of `resources`; errors naming other resources are reported as ever. For
+    // resources of ours that another client destroyed: the event that tells
+    // of it carries the number of the last request the server had carried
+    // out before, and every request after that one may still name them, until
+    // we have let go of them.
+    X11ExpectedErrors(X11Connection& connection, ExpectedX11Errors errors, std::vector<std::uint32_t> resources,
+                      unsigned int since);
     ~X11ExpectedErrors();
     X11ExpectedErrors(const X11ExpectedErrors&) = delete;
     X11ExpectedErrors& operator=(const X11ExpectedErrors&) = delete;
 
 private:
+    void open(ExpectedX11Errors errors, unsigned int first, std::vector<std::uint32_t> resources);
+
     X11Connection& connection_;
     std::uint64_t id_ = 0;
 };

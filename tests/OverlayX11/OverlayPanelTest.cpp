@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Overlay/OverlayController.hpp"
 #include "OverlayX11/OverlayX11Support.hpp"
+#include "Platform/CollectedFailures.hpp"
 
 namespace wraithly {
 namespace {
@@ -209,6 +212,46 @@ TEST_F(OverlayOnOneMonitor, EmptySnapshotClearsTheDrawing) {
                                           QStringLiteral("x11-cleared"));
     EXPECT_EQ(colourfulPixels(shot, 410, 405, 40), 0);
     EXPECT_EQ(blackPixels(shot, QRect(300, 300, 300, 300)), 0) << "transparent, not black";
+}
+
+TEST_F(OverlayOnOneMonitor, APanelWindowAnotherClientDestroysIsBuiltAgainAndDrawnQuietly) {
+    const test_support::CollectedFailures failures;
+    controller->start();
+    controller->render(creaturesAt({global(500, 400)}));
+    screenshotShowing([](const QImage& s) { return colourfulPixels(s, 500, 400, 16) > 150; });
+    const xcb_window_t lost = controller->windows().at(0);
+    const int builds = controller->rebuildCount();
+
+    const auto destroyed = std::chrono::steady_clock::now();
+    destroyFromAnotherClient(queries, lost);
+    ASSERT_TRUE(waitUntil([&] { return mappedAgainWithout(queries, controller->windows(), lost, 1); }, 10s))
+        << "a new panel window for the monitor";
+    printTimeSince("destroyed panel window until its new one was mapped", destroyed);
+    const xcb_window_t rebuilt = controller->windows().at(0);
+    const auto facts = windowFacts(queries, rebuilt);
+    ASSERT_TRUE(facts);
+    EXPECT_EQ((QRect(facts->x, facts->y, facts->width, facts->height)), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(facts->depth, 32);
+    EXPECT_TRUE(facts->overrideRedirect);
+    EXPECT_EQ(facts->inputRectangles, 0);
+
+    // The latest snapshot is drawn into the new window without waiting for
+    // the next one, and the next one shows on the screen.
+    EXPECT_TRUE(waitUntil([&] { return drawnPixelsInWindow(queries, rebuilt, QRect(484, 384, 32, 32)) > 150; }));
+    controller->render(creaturesAt({global(900, 600)}));
+    const QImage shot = screenshotShowing(
+        [](const QImage& s) { return colourfulPixels(s, 900, 600, 16) > 150 && colourfulPixels(s, 500, 400, 20) == 0; },
+        QStringLiteral("x11-panel-rebuilt"));
+    EXPECT_GT(colourfulPixels(shot, 900, 600, 16), 150);
+    EXPECT_EQ(colourfulPixels(shot, 500, 400, 20), 0);
+
+    // Once: our own destroy of what was left of the lost panel is no loss.
+    runEventLoop(500ms);
+    EXPECT_EQ(controller->windows(), std::vector<xcb_window_t>{rebuilt});
+    EXPECT_EQ(controller->rebuildCount(), builds + 1);
+    // The requests that still named the lost window and its picture met
+    // errors the loss explains: none is reported.
+    for (const std::string& what : failures.whats()) EXPECT_EQ(what.rfind("X request", 0), std::string::npos) << what;
 }
 
 TEST_F(OverlayOnOneMonitor, StaysAboveWindowsThatAreRaisedActivatedOrMapped) {

@@ -19,8 +19,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -250,6 +252,51 @@ inline std::vector<xcb_window_t> stackingOrder(X11Connection& x11) {
     if (!tree) return {};
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     return {children, children + xcb_query_tree_children_length(tree.get())};
+}
+
+// Destroys a window from this connection, as another client would (the
+// overlay's windows live on the shared connection), and waits until the
+// server has done it.
+inline void destroyFromAnotherClient(X11Connection& x11, xcb_window_t window) {
+    xcb_connection_t* c = x11.connection();
+    xcb_destroy_window(c, window);
+    XcbReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// Whether `windows` (the overlay's, after one of them was destroyed) are
+// `expected` many again, none of them `lost`, each mapped.
+inline bool mappedAgainWithout(X11Connection& x11, const std::vector<xcb_window_t>& windows, xcb_window_t lost,
+                               std::size_t expected) {
+    if (windows.size() != expected || std::find(windows.begin(), windows.end(), lost) != windows.end()) return false;
+    return std::all_of(windows.begin(), windows.end(), [&](xcb_window_t window) {
+        const auto facts = windowFacts(x11, window);
+        return facts && facts->viewable;
+    });
+}
+
+// Prints how long something took, for the test's log (never asserted).
+inline void printTimeSince(const char* what, std::chrono::steady_clock::time_point since) {
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since);
+    std::printf("[ measured ] %s: %lld ms\n", what, static_cast<long long>(took.count()));
+}
+
+// Pixels of at least half alpha within an area of a 32-bit window's own
+// contents, which a compositor keeps apart from the screen.
+inline int drawnPixelsInWindow(X11Connection& x11, xcb_window_t window, const QRect& area) {
+    syncOverlayConnection();
+    xcb_connection_t* c = x11.connection();
+    XcbReply<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(area.x()),
+                                          static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
+                                          static_cast<std::uint16_t>(area.height()), ~0u),
+                            nullptr));
+    if (!image || image->depth != 32) return -1;
+    const int length = xcb_get_image_data_length(image.get()) / 4;
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
+    int count = 0;
+    for (int i = 0; i < length; ++i) count += (pixels[i] >> 24) >= 128;
+    return count;
 }
 
 // The root child that holds the window (its frame when managed).

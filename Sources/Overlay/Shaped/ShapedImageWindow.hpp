@@ -51,6 +51,8 @@ public:
     ShapedImageWindow& operator=(const ShapedImageWindow&) = delete;
 
     xcb_window_t window() const { return window_; }
+    // The render picture of the window, which the image is painted into.
+    xcb_render_picture_t picture() const { return target_; }
     void moveTo(int x, int y);
     void setImage(const QImage& image);
     // Paints the image again (after an exposure).

@@ -95,6 +95,18 @@ std::vector<xcb_window_t> ShapedOverlayPanel::windows() const {
     return result;
 }
 
+std::vector<std::uint32_t> ShapedOverlayPanel::resourcesOf(xcb_window_t window) const {
+    if (window == XCB_NONE) return {};
+    for (const std::optional<Sprite>& sprite : sprites_) {
+        if (sprite && sprite->window.window() == window) return {window, sprite->window.picture()};
+    }
+    if (aura_ && aura_->window->window() == window) return {window, aura_->window->picture()};
+    for (const std::optional<CrackWindow>& crack : cracks_) {
+        if (crack && crack->window->window() == window) return {window, crack->window->picture()};
+    }
+    return {};
+}
+
 // A window for a new image, above the window made last (or the panel's
 // reference window; with neither, at the bottom, never on top of a screen
 // locker); restack() then puts it in its place.

@@ -70,6 +70,7 @@ public:
     bool auraTimerActive() const override { return false; }
     // Bottom to top: the aura, the cracks, the creatures, each list in order.
     std::vector<xcb_window_t> windows() const override;
+    std::vector<std::uint32_t> resourcesOf(xcb_window_t window) const override;
 
 private:
     // One creature's window.

@@ -42,6 +42,11 @@ void TranslucentOverlayPanel::handleEvent(const xcb_generic_event_t& event) {
     if (expose.window == window_.window() && expose.count == 0) view_->redrawAll();
 }
 
+std::vector<std::uint32_t> TranslucentOverlayPanel::resourcesOf(xcb_window_t window) const {
+    if (window == XCB_NONE || window != window_.window()) return {};
+    return {window_.window(), window_.picture()};
+}
+
 int TranslucentOverlayPanel::paintCount() const { return view_->paintCount(); }
 
 bool TranslucentOverlayPanel::auraTimerActive() const { return view_->auraTimerActive(); }

@@ -3,6 +3,7 @@
 // The XRender room: TranslucentOverlayPanel and EmojiOverlayView (damage into surface calls), the
 // surfaces (XRenderSurface, ImageSurface for tests), XRenderContext, ServerPicture, SharedMemoryUpload, OverlayWindow.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,7 @@ public:
     void update() override;
     void handleEvent(const xcb_generic_event_t& event) override;
     std::vector<xcb_window_t> windows() const override { return {window_.window()}; }
+    std::vector<std::uint32_t> resourcesOf(xcb_window_t window) const override;
     int paintCount() const override;
     bool auraTimerActive() const override;
 

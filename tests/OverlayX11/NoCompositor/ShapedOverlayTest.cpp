@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Overlay/OverlayController.hpp"
 #include "Overlay/Scene/GlyphCache.hpp"
 #include "OverlayX11/OverlayX11Support.hpp"
+#include "Platform/CollectedFailures.hpp"
 #include "Platform/CurrentDisplayLayout.hpp"
 
 namespace wraithly {
@@ -311,6 +313,48 @@ TEST_F(OverlayWithoutCompositor, CreaturesSharingAnIdentifierEachGetAWindowThatG
         QStringLiteral("x11-shaped-twins-gone"));
     EXPECT_EQ(colourfulPixels(gone, 500, 500, 20), 0);
     EXPECT_EQ(colourfulPixels(gone, 1200, 300, 20), 0) << "no window left behind";
+}
+
+TEST_F(OverlayWithoutCompositor, WindowsAnotherClientDestroysComeBackQuietly) {
+    const test_support::CollectedFailures failures;
+    controller->start();
+    controller->render(shieldAt(global(900, 500), 5, false, {global(400, 400), global(1400, 300)}));
+    const auto allShow = [](const QImage& s) {
+        return greenPixels(s, 900, 500, 110) > 1000 && colourfulPixels(s, 400, 400, 20) > 150 &&
+               colourfulPixels(s, 1400, 300, 20) > 150;
+    };
+    ASSERT_TRUE(waitUntil([&] { return controller->windows().size() == 3; })) << "aura and two creatures";
+    screenshotShowing(allShow);
+
+    // A creature's window, then the aura's: each comes back, and everything
+    // shows again (without a compositor the server shows the desktop at once
+    // where a window went, so what shows there now is drawn anew).
+    struct Loss {
+        const char* what;
+        std::size_t index;
+    };
+    for (const Loss& loss : {Loss{"a creature's window", 1}, Loss{"the aura's window", 0}}) {
+        SCOPED_TRACE(loss.what);
+        const int builds = controller->rebuildCount();
+        const xcb_window_t lost = controller->windows().at(loss.index);
+        const auto destroyed = std::chrono::steady_clock::now();
+        destroyFromAnotherClient(queries, lost);
+        ASSERT_TRUE(waitUntil([&] { return mappedAgainWithout(queries, controller->windows(), lost, 3); }, 10s));
+        printTimeSince((std::string("destroyed ") + loss.what + " until the new windows were mapped").c_str(),
+                       destroyed);
+        const QImage shot = screenshotShowing(allShow, QStringLiteral("x11-shaped-rebuilt"));
+        EXPECT_GT(greenPixels(shot, 900, 500, 110), 1000);
+        EXPECT_GT(colourfulPixels(shot, 400, 400, 20), 150);
+        EXPECT_GT(colourfulPixels(shot, 1400, 300, 20), 150);
+        EXPECT_LT(blackPixels(shot, QRect(0, 0, 1920, 1080)), 2000);
+
+        // Once: our own destroy of the rest of the lost panel is no loss.
+        const std::vector<xcb_window_t> rebuilt = controller->windows();
+        runEventLoop(500ms);
+        EXPECT_EQ(controller->windows(), rebuilt);
+        EXPECT_EQ(controller->rebuildCount(), builds + 1);
+    }
+    for (const std::string& what : failures.whats()) EXPECT_EQ(what.rfind("X request", 0), std::string::npos) << what;
 }
 
 TEST_F(OverlayWithoutCompositor, ACreepingCreatureMovesItsWindowSidewaysTwoPixelsAtATime) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "Overlay/OverlayController.hpp"
 #include "OverlayX11/OverlayX11Support.hpp"
@@ -83,6 +84,33 @@ TEST_F(OverlayOnTwoMonitors, AMonitorRemovedAtRunTimeLeavesOnePanel) {
     capture(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("RIGHT"),
                                        QStringLiteral("1920/508x1080/286+1920+0"), QStringLiteral("none")});
     EXPECT_TRUE(waitUntil([&] { return controller->windows().size() == 2; }, 30s));
+}
+
+TEST_F(OverlayOnTwoMonitors, AWindowAnotherClientDestroysIsBuiltAgainForItsMonitorAlone) {
+    controller->start();
+    controller->render(creaturesAt({global(500, 500), global(2500, 500)}));
+    const std::vector<xcb_window_t> before = controller->windows();
+    ASSERT_EQ(before.size(), 2u);
+
+    destroyFromAnotherClient(queries, before[1]);
+    ASSERT_TRUE(waitUntil([&] { return mappedAgainWithout(queries, controller->windows(), before[1], 2); }, 10s))
+        << "a new window for the right monitor";
+    EXPECT_EQ(controller->windows()[0], before[0]) << "the left monitor's panel is left as it was";
+    const auto facts = windowFacts(queries, controller->windows()[1]);
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->x, 1920);
+    EXPECT_EQ(facts->width, 1920);
+
+    controller->render(creaturesAt({global(500, 500), global(2900, 700)}));
+    const QImage shot = screenshotShowing(
+        [](const QImage& s) {
+            return colourfulPixels(s, 500, 500, 16) > 150 && colourfulPixels(s, 2900, 700, 16) > 150 &&
+                   colourfulPixels(s, 2500, 500, 20) == 0;
+        },
+        QStringLiteral("x11-two-monitors-rebuilt"));
+    EXPECT_GT(colourfulPixels(shot, 500, 500, 16), 150);
+    EXPECT_GT(colourfulPixels(shot, 2900, 700, 16), 150) << "drawn on the right monitor's new window";
+    EXPECT_EQ(colourfulPixels(shot, 2500, 500, 20), 0);
 }
 
 }  // namespace
