@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <ostream>
 
 #include "Beaconry/SettingsFile.hpp"
@@ -123,22 +124,31 @@ private:
     QLockFile held_;
 };
 
-class SettingsFileLock : public ::testing::TestWithParam<BlockedLockCase> {};
+// A settings file holding one value, its store, and its lock blocked in the case's way.
+class SettingsFileLock : public ::testing::TestWithParam<BlockedLockCase> {
+protected:
+    void SetUp() override {
+        if (GetParam().block == LockBlock::staleInAReadOnlyFolder && ::geteuid() == 0) {
+            GTEST_SKIP() << "root writes into read-only folders";
+        }
+        path = dir.filePath("Wraithly/Wraithly.conf");
+        write(path, "[General]\nspawnFrequency=haunted\n");
+        store = std::make_shared<QSettingsStore>(path);
+        lock = std::make_unique<BlockedLock>(GetParam().block, path);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    CollectedFailures collected;
+    std::shared_ptr<QSettingsStore> store;
+    std::unique_ptr<BlockedLock> lock;
+};
 
 TEST_P(SettingsFileLock, AWriteThatCannotTakeItReturnsKeepsTheValueInMemoryAndIsReportedOnceThenSavedLater) {
-    if (GetParam().block == LockBlock::staleInAReadOnlyFolder && ::geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders";
-    }
-    QTemporaryDir dir;
-    const QString path = dir.filePath("Wraithly/Wraithly.conf");
-    write(path, "[General]\nspawnFrequency=haunted\n");
     const QByteArray before = contents(path);
-    CollectedFailures collected;
-    auto store = std::make_shared<QSettingsStore>(path);
-    BlockedLock lock(GetParam().block, path);
 
-    ASSERT_TRUE(returns([store] { store->setValue("spawnFrequency", std::string("eerie")); }));
-    ASSERT_TRUE(returns([store] {
+    ASSERT_TRUE(returns([this] { store->setValue("spawnFrequency", std::string("eerie")); }));
+    ASSERT_TRUE(returns([this] {
         store->setValue("showHowToPlayAtLaunch", false);
         store->setValue("gone", std::int64_t{3});
         store->remove("gone");
@@ -156,28 +166,19 @@ TEST_P(SettingsFileLock, AWriteThatCannotTakeItReturnsKeepsTheValueInMemoryAndIs
                                       "tried again with later changes and at quit)");
 
     // Once the lock can be taken, the next write saves what was kept too.
-    lock.release();
-    ASSERT_TRUE(returns([store] { store->setValue("count", std::int64_t{5}); }));
+    lock->release();
+    ASSERT_TRUE(returns([this] { store->setValue("count", std::int64_t{5}); }));
     EXPECT_EQ(contents(path), "[General]\ncount=5\nshowHowToPlayAtLaunch=false\nspawnFrequency=eerie\n");
     EXPECT_EQ(collected.failures().size(), 1u);
 }
 
 TEST_P(SettingsFileLock, AfterOneWaitInVainLaterWritesDoNotWaitForItAgain) {
-    if (GetParam().block == LockBlock::staleInAReadOnlyFolder && ::geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders";
-    }
-    QTemporaryDir dir;
-    const QString path = dir.filePath("Wraithly/Wraithly.conf");
-    write(path, "[General]\nspawnFrequency=haunted\n");
-    CollectedFailures collected;
-    auto store = std::make_shared<QSettingsStore>(path);
-    BlockedLock lock(GetParam().block, path);
-    ASSERT_TRUE(returns([store] { store->setValue("spawnFrequency", std::string("eerie")); }));
+    ASSERT_TRUE(returns([this] { store->setValue("spawnFrequency", std::string("eerie")); }));
 
     // Were each of them to wait for the lock again, these would take 15 s.
     constexpr int writes = 30;
     const bool quick = test_support::returnsWithin(
-        beaconry::SettingsFile::lockWait * writes / 2, [store] {
+        beaconry::SettingsFile::lockWait * writes / 2, [this] {
             for (int n = 0; n < writes; ++n) store->setValue("count", std::int64_t{n});
         });
     EXPECT_TRUE(quick) << "a lock that was waited for in vain holds up every later write";
@@ -185,22 +186,13 @@ TEST_P(SettingsFileLock, AfterOneWaitInVainLaterWritesDoNotWaitForItAgain) {
     EXPECT_EQ(collected.failures().size(), 1u);
 
     // A lock that clears in the meantime is taken by the next write, without a wait.
-    lock.release();
-    ASSERT_TRUE(returns([store] { store->setValue("later", true); }));
+    lock->release();
+    ASSERT_TRUE(returns([this] { store->setValue("later", true); }));
     EXPECT_EQ(contents(path), "[General]\ncount=29\nlater=true\nspawnFrequency=eerie\n");
 }
 
 TEST_P(SettingsFileLock, WhatCouldNotBeSavedIsSavedAtTheEndOnceTheLockClears) {
-    if (GetParam().block == LockBlock::staleInAReadOnlyFolder && ::geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders";
-    }
-    QTemporaryDir dir;
-    const QString path = dir.filePath("Wraithly/Wraithly.conf");
-    write(path, "[General]\nspawnFrequency=haunted\n");
-    CollectedFailures collected;
-    auto store = std::make_shared<QSettingsStore>(path);
-    BlockedLock lock(GetParam().block, path);
-    ASSERT_TRUE(returns([store] { store->setValue("spawnFrequency", std::string("eerie")); }));
+    ASSERT_TRUE(returns([this] { store->setValue("spawnFrequency", std::string("eerie")); }));
 
     // Still blocked at the end: nothing is written and nothing more is said.
     bool saved = true;
@@ -208,7 +200,7 @@ TEST_P(SettingsFileLock, WhatCouldNotBeSavedIsSavedAtTheEndOnceTheLockClears) {
     EXPECT_FALSE(saved);
     EXPECT_EQ(contents(path), "[General]\nspawnFrequency=haunted\n");
 
-    lock.release();
+    lock->release();
     ASSERT_TRUE(returns([&saved] { saved = beaconry::SettingsFile::saveUnsavedChanges(); }));
     EXPECT_TRUE(saved);
     EXPECT_EQ(contents(path), "[General]\nspawnFrequency=eerie\n");
