@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "App/Panels/AboutPanelContent.hpp"
-#include "App/Shell/BuildInformation.hpp"
+#include "App/Panels/BuildInformation.hpp"
 #include "Clients/SupportURL.hpp"
 
 namespace wraithly {

@@ -15,7 +15,7 @@
 #include <QElapsedTimer>
 
 #include "App/Tray/StatusMenuSnapshot.hpp"
-#include "App/Shell/WraithlyStore.hpp"
+#include "Features/WraithlyStore.hpp"
 #include "Runtime/RunLoop.hpp"
 #include "Runtime/TestClock.hpp"
 

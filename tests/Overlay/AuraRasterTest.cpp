@@ -118,8 +118,6 @@ TEST(CoverageMask, BlurKeepsTheMassAndHasTheGaussiansSpread) {
         // A box blur quantises widths to odd pixels; halving adds a little.
         EXPECT_NEAR(std::sqrt(variance), sigma, 0.2 * sigma + 0.3) << sigma;
     }
-    const BoxSizes none = boxSizesForGauss(0);
-    EXPECT_EQ(none.reach(), 0);
 }
 
 TEST(AuraLayer, AngularGradientRunsClockwiseOnScreenFromAngleZero) {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <vector>
 
-#include "Overlay/Scene/AuraTimer.hpp"
+#include "Overlay/XRender/AuraTimer.hpp"
 
 namespace wraithly {
 namespace {

@@ -130,26 +130,5 @@ TEST(GlyphPlacement, OcclusionFrameCutsTheVisiblePartsOutOfTheBounds) {
     EXPECT_EQ(placeGlyph(pest, 1, 400, 300)->visibleParts, (std::vector<PixelRect>{{81, 81, 38, 38}}));
 }
 
-TEST(PixelRect, SubtractLeavesEverythingOutsideTheHole) {
-    const PixelRect r{0, 0, 10, 10};
-    EXPECT_EQ(subtract(r, {20, 20, 5, 5}), std::vector<PixelRect>{r});
-    EXPECT_TRUE(subtract(r, {-1, -1, 12, 12}).empty());
-    const auto ring = subtract(r, {3, 3, 4, 4});
-    int area = 0;
-    for (const PixelRect& part : ring) {
-        area += part.width * part.height;
-        EXPECT_FALSE(part.intersection({3, 3, 4, 4})) << part.x << "," << part.y;
-    }
-    EXPECT_EQ(area, 100 - 16);
-}
-
-TEST(PixelRect, CoveredPixelsClipBeforeConverting) {
-    EXPECT_EQ(coveredPixels({0.5, 0.5, 2, 2}, 10, 10), (PixelRect{0, 0, 3, 3}));
-    EXPECT_EQ(coveredPixels({-1e300, -1e300, inf, inf}, 10, 10), (PixelRect{0, 0, 10, 10}));
-    EXPECT_FALSE(coveredPixels({nan, 0, 5, 5}, 10, 10));
-    EXPECT_FALSE(coveredPixels({10, 0, 5, 5}, 10, 10));
-    EXPECT_FALSE(coveredPixels({3e9, 3e9, 5, 5}, 10, 10));
-}
-
 }  // namespace
 }  // namespace wraithly

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "Overlay/Scene/PaintedRows.hpp"
-#include "Overlay/Scene/PixelRect.hpp"
 #include "Overlay/Projection/DisplayOverlay.hpp"
+#include "Picture/PaintedBounds.hpp"
+#include "Picture/PixelRect.hpp"
 
 namespace wraithly::test_support {
 

@@ -2,8 +2,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-// The overlay's drawing tests paint with Qt on the offscreen platform: no
-// display is needed.
+// The drawing tests of the overlay and of the picture helpers paint with Qt
+// on the offscreen platform: no display is needed.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir runtime;  // made with mode 0700, as a runtime folder must be

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Overlay/Raster/BoxBlurSizes.hpp"
+#include "Picture/BoxBlurSizes.hpp"
 
 namespace wraithly {
 

@@ -12,8 +12,8 @@
 
 #include "App/Certificate/CertificateGlow.hpp"
 #include "App/Style/Palette.hpp"
-#include "Overlay/Scene/EmojiPicture.hpp"
-#include "Overlay/Scene/PaintedRows.hpp"
+#include "Picture/EmojiCanvas.hpp"
+#include "Picture/PaintedBounds.hpp"
 
 namespace wraithly {
 

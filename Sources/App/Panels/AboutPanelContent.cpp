@@ -1,6 +1,6 @@
 #include "App/Panels/AboutPanelContent.hpp"
 
-#include "App/Shell/BuildInformation.hpp"
+#include "App/Panels/BuildInformation.hpp"
 #include "Clients/SupportURL.hpp"
 
 namespace wraithly {

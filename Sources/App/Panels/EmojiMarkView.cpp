@@ -4,8 +4,8 @@
 
 #include <QPainter>
 
-#include "Overlay/Scene/EmojiPicture.hpp"
-#include "Overlay/Scene/PaintedRows.hpp"
+#include "Picture/EmojiCanvas.hpp"
+#include "Picture/PaintedBounds.hpp"
 
 namespace wraithly {
 QImage renderEmoji(const QString& text, int pixelSize, qreal devicePixelRatio) {

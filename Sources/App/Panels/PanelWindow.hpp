@@ -1,7 +1,8 @@
 #pragma once
 
 // The panels room: PanelWindow (the window a panel lives in), the About and How-to-Play panels'
-// content, views and controllers, and their parts (PanelLabel, IconView, EmojiMarkView, WindowDesktop).
+// content, views and controllers, BuildInformation (the information dictionary the About panel shows),
+// and their parts (PanelLabel, IconView, EmojiMarkView, WindowDesktop).
 
 #include <memory>
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "App/Shell/WraithlyStore.hpp"
 #include "App/Tray/StatusItemController.hpp"
 #include "Clients/Dependencies.hpp"
+#include "Features/WraithlyStore.hpp"
 
 class QMenu;
 

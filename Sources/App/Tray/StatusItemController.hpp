@@ -9,7 +9,7 @@
 
 #include "App/Tray/StatusMenuCommand.hpp"
 #include "App/Tray/StatusMenuSnapshot.hpp"
-#include "App/Shell/WraithlyStore.hpp"
+#include "Features/WraithlyStore.hpp"
 #include "Model/Locale.hpp"
 
 class QAction;

@@ -23,8 +23,9 @@ void drawBlob(CoverageMask& inner, CoverageMask& middle, double cx, double cy, d
     const int x1 = std::min(inner.width(), static_cast<int>(std::ceil(cx + radius)) + 1);
     const int y1 = std::min(inner.height(), static_cast<int>(std::ceil(cy + radius)) + 1);
     if (x1 <= x0 || y1 <= y0) return;
-    inner.include({x0, y0, x1, y1});
-    middle.include({x0, y0, x1, y1});
+    const PixelRect blob = PixelRect::fromEdges(x0, y0, x1, y1);
+    inner.include(blob);
+    middle.include(blob);
     const float a0 = static_cast<float>(opacity);
     const float a1 = static_cast<float>(0.7 * opacity);
     const float inverseRadius = static_cast<float>(1 / radius);

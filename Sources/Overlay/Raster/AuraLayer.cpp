@@ -37,12 +37,6 @@ int turnOffset(double rotationDegrees) {
     return static_cast<int>(offset * AngularGradient::size) % AngularGradient::size;
 }
 
-PixelBox unite(PixelBox a, PixelBox b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
 }  // namespace
 
 const std::vector<uint16_t>& AuraLayer::anglesAbout(RasterPoint centre) {
@@ -74,52 +68,52 @@ void AuraLayer::reset(int width, int height) {
 }
 
 void AuraLayer::clear() {
-    stale_ = unite(stale_, bounds_);
-    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+    stale_ = stale_.united(bounds_);
+    for (int y = bounds_.y; y < bounds_.maxY(); ++y) {
         for (auto* plane : {&r_, &g_, &b_, &a_}) {
-            std::fill(plane->begin() + index(bounds_.x0, y), plane->begin() + index(bounds_.x1, y), 0.0f);
+            std::fill(plane->begin() + index(bounds_.x, y), plane->begin() + index(bounds_.maxX(), y), 0.0f);
         }
     }
     bounds_ = {};
 }
 
-void AuraLayer::include(PixelBox box) { bounds_ = unite(bounds_, box); }
+void AuraLayer::include(PixelRect box) { bounds_ = bounds_.united(box); }
 
 void AuraLayer::over(const CoverageMask& mask, RasterColor color) {
-    const PixelBox box = mask.bounds();
-    if (box.empty() || mask.width() != width_ || mask.height() != height_) return;
+    const PixelRect box = mask.bounds();
+    if (box.isEmpty() || mask.width() != width_ || mask.height() != height_) return;
     include(box);
     const float a = static_cast<float>(color.alpha);
     const PlaneColor premultiplied{static_cast<float>(color.red) * a, static_cast<float>(color.green) * a,
                                    static_cast<float>(color.blue) * a, a};
-    for (int y = box.y0; y < box.y1; ++y)
-        kernels::overRow(mask.plane() + index(0, y), row(y), box.x0, box.x1, premultiplied);
+    for (int y = box.y; y < box.maxY(); ++y)
+        kernels::overRow(mask.plane() + index(0, y), row(y), box.x, box.maxX(), premultiplied);
 }
 
 void AuraLayer::overGradient(const CoverageMask& mask, const AngularGradient& gradient, RasterPoint centre,
                              double rotationDegrees, double opacity) {
-    const PixelBox box = mask.bounds();
-    if (box.empty() || mask.width() != width_ || mask.height() != height_) return;
+    const PixelRect box = mask.bounds();
+    if (box.isEmpty() || mask.width() != width_ || mask.height() != height_) return;
     include(box);
     const int start = turnOffset(rotationDegrees);
     const std::vector<uint16_t>& angles = anglesAbout(centre);
-    for (int y = box.y0; y < box.y1; ++y) {
-        kernels::overGradientRow(mask.plane() + index(0, y), angles.data() + index(0, y), row(y), box.x0, box.x1,
+    for (int y = box.y; y < box.maxY(); ++y) {
+        kernels::overGradientRow(mask.plane() + index(0, y), angles.data() + index(0, y), row(y), box.x, box.maxX(),
                                  gradient, start, static_cast<float>(opacity));
     }
 }
 
 void AuraLayer::multiplyByGradientAlpha(CoverageMask& mask, const AngularGradient& gradient, RasterPoint centre,
                                         double rotationDegrees) {
-    const PixelBox box = mask.bounds();
-    if (box.empty() || mask.width() != width_ || mask.height() != height_) return;
+    const PixelRect box = mask.bounds();
+    if (box.isEmpty() || mask.width() != width_ || mask.height() != height_) return;
     const int start = turnOffset(rotationDegrees);
     const std::vector<uint16_t>& angles = anglesAbout(centre);
     constexpr int wrap = AngularGradient::size - 1;
-    for (int y = box.y0; y < box.y1; ++y) {
+    for (int y = box.y; y < box.maxY(); ++y) {
         float* m = mask.plane() + static_cast<std::size_t>(y) * mask.width();
         const uint16_t* angle = angles.data() + index(0, y);
-        for (int x = box.x0; x < box.x1; ++x) m[x] *= gradient.a[(angle[x] + start) & wrap];
+        for (int x = box.x; x < box.maxX(); ++x) m[x] *= gradient.a[(angle[x] + start) & wrap];
     }
 }
 
@@ -129,20 +123,20 @@ void AuraLayer::plusMix(const CoverageMask& first, RasterColor firstColor, const
         second.height() != height_) {
         return;
     }
-    const PixelBox box = unite(first.bounds(), second.bounds());
+    const PixelRect box = first.bounds().united(second.bounds());
     include(box);
     auto opaque = [](RasterColor c) {
         return PlaneColor{static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue), 1};
     };
-    for (int y = box.y0; y < box.y1; ++y) {
-        kernels::plusMixRow(first.plane() + index(0, y), second.plane() + index(0, y), row(y), box.x0, box.x1,
+    for (int y = box.y; y < box.maxY(); ++y) {
+        kernels::plusMixRow(first.plane() + index(0, y), second.plane() + index(0, y), row(y), box.x, box.maxX(),
                             opaque(firstColor), opaque(secondColor));
     }
 }
 
 void AuraLayer::plusPixel(int x, int y, RasterColor color, float coverage) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || !(coverage > 0)) return;
-    include({x, y, x + 1, y + 1});
+    include({x, y, 1, 1});
     const float a = static_cast<float>(color.alpha) * coverage;
     const std::size_t p = index(x, y);
     r_[p] = std::min(1.0f, r_[p] + static_cast<float>(color.red) * a);
@@ -153,16 +147,16 @@ void AuraLayer::plusPixel(int x, int y, RasterColor color, float coverage) {
 
 void AuraLayer::overLayer(const AuraLayer& above) {
     if (above.width_ != width_ || above.height_ != height_) return;
-    const PixelBox box = above.bounds_;
+    const PixelRect box = above.bounds_;
     include(box);
-    for (int y = box.y0; y < box.y1; ++y) {
+    for (int y = box.y; y < box.maxY(); ++y) {
         const std::size_t row = index(0, y);
         const float* alpha = above.a_.data() + row;
         const std::pair<float*, const float*> planes[] = {{r_.data() + row, above.r_.data() + row},
                                                           {g_.data() + row, above.g_.data() + row},
                                                           {b_.data() + row, above.b_.data() + row},
                                                           {a_.data() + row, above.a_.data() + row}};
-        for (const auto& [to, from] : planes) kernels::overLayerRow(alpha, to, from, box.x0, box.x1);
+        for (const auto& [to, from] : planes) kernels::overLayerRow(alpha, to, from, box.x, box.maxX());
     }
 }
 
@@ -170,13 +164,13 @@ void AuraLayer::copyFrom(const AuraLayer& other) {
     if (other.width_ != width_ || other.height_ != height_) return;
     clear();
     bounds_ = other.bounds_;
-    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+    for (int y = bounds_.y; y < bounds_.maxY(); ++y) {
         const std::pair<float*, const float*> planes[] = {{r_.data(), other.r_.data()},
                                                           {g_.data(), other.g_.data()},
                                                           {b_.data(), other.b_.data()},
                                                           {a_.data(), other.a_.data()}};
         for (const auto& [to, from] : planes) {
-            std::copy(from + index(bounds_.x0, y), from + index(bounds_.x1, y), to + index(bounds_.x0, y));
+            std::copy(from + index(bounds_.x, y), from + index(bounds_.maxX(), y), to + index(bounds_.x, y));
         }
     }
 }
@@ -194,23 +188,23 @@ void AuraLayer::upscaleFrom(const AuraLayer& half) {
 float AuraLayer::upscaledAlphaAt(const AuraLayer& half, int x, int y) const {
     // upscalePlane's arithmetic for one pixel: the rows mixed vertically,
     // then the columns, with transparency beyond the half layer's box.
-    const PixelBox& h = half.bounds_;
-    if (h.empty() || x < std::max(0, 2 * h.x0 - 1) || y < std::max(0, 2 * h.y0 - 1) ||
-        x >= std::min(width_, 2 * h.x1 + 1) || y >= std::min(height_, 2 * h.y1 + 1)) {
+    const PixelRect& h = half.bounds_;
+    if (h.isEmpty() || x < std::max(0, 2 * h.x - 1) || y < std::max(0, 2 * h.y - 1) ||
+        x >= std::min(width_, 2 * h.maxX() + 1) || y >= std::min(height_, 2 * h.maxY() + 1)) {
         return 0;
     }
     const int iy = y / 2;
     const int neighbour = (y % 2 == 0) ? std::max(iy - 1, 0) : std::min(iy + 1, half.height_ - 1);
     const float* upper = half.a_.data() + half.index(0, iy);
     const float* lower = half.a_.data() + half.index(0, neighbour);
-    const int i0 = std::max(0, h.x0 - 2), i1 = std::min(half.width_, h.x1 + 2);
+    const int i0 = std::max(0, h.x - 2), i1 = std::min(half.width_, h.maxX() + 2);
     auto mixed = [&](int i) { return i >= i0 && i < i1 ? 0.75f * upper[i] + 0.25f * lower[i] : 0.0f; };
     const int i = x / 2;
     return 0.75f * mixed(i) + 0.25f * mixed(x % 2 == 0 ? i - 1 : i + 1);
 }
 
 void AuraLayer::writeTo(QImage& image) {
-    PixelBox box = unite(bounds_, stale_);
+    PixelRect box = bounds_.united(stale_);
     if (image.width() != width_ || image.height() != height_ || image.format() != QImage::Format_ARGB32_Premultiplied) {
         image = QImage(width_, height_, QImage::Format_ARGB32_Premultiplied);
     }
@@ -221,10 +215,10 @@ void AuraLayer::writeTo(QImage& image) {
         box = bounds_;
     }
     stale_ = {};
-    for (int y = box.y0; y < box.y1; ++y) {
+    for (int y = box.y; y < box.maxY(); ++y) {
         const std::size_t row = index(0, y);
         kernels::writeRow({r_.data() + row, g_.data() + row, b_.data() + row, a_.data() + row},
-                          reinterpret_cast<uint32_t*>(image.scanLine(y)), box.x0, box.x1);
+                          reinterpret_cast<uint32_t*>(image.scanLine(y)), box.x, box.maxX());
     }
     writtenBits_ = image.constBits();
     writtenKey_ = image.cacheKey();

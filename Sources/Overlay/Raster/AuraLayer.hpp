@@ -24,7 +24,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     // The box outside of which the layer is transparent.
-    PixelBox bounds() const { return bounds_; }
+    PixelRect bounds() const { return bounds_; }
 
     // Source-over of a colour (not premultiplied; its alpha is the opacity)
     // through the mask's coverage.
@@ -46,7 +46,7 @@ public:
     // Adds a colour (premultiplied by its alpha) times a coverage, clamped at 1.
     void plusPixel(int x, int y, RasterColor color, float coverage);
     // Grows the box of possibly non-transparent pixels.
-    void include(PixelBox box);
+    void include(PixelRect box);
 
     // Source-over of another layer of the same size onto this one.
     void overLayer(const AuraLayer& above);
@@ -83,9 +83,9 @@ private:
     std::vector<float> scratch_;
     std::vector<uint16_t> angles_;
     RasterPoint anglesCentre_{-1, -1};
-    PixelBox bounds_;
+    PixelRect bounds_;
     // Pixels cleared since the last writeTo, and the image written then.
-    PixelBox stale_;
+    PixelRect stale_;
     const uchar* writtenBits_ = nullptr;
     qint64 writtenKey_ = 0;
 };

@@ -28,9 +28,9 @@ void CoverageMask::reset(int width, int height) {
     if (width == width_ && height == height_ && !coverage_.empty()) {
         // Same size: only the pixels that were drawn need clearing (the
         // accumulation is cleared as it is resolved).
-        for (int y = bounds_.y0; y < bounds_.y1; ++y) {
-            std::fill(coverage_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + bounds_.x0,
-                      coverage_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + bounds_.x1, 0.0f);
+        for (int y = bounds_.y; y < bounds_.maxY(); ++y) {
+            std::fill(coverage_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + bounds_.x,
+                      coverage_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + bounds_.maxX(), 0.0f);
         }
     } else {
         width_ = width;
@@ -122,65 +122,62 @@ void CoverageMask::resolve() {
         bounds_ = {};
         return;
     }
-    bounds_ = {std::max(0, static_cast<int>(std::floor(minX_))), std::max(0, static_cast<int>(std::floor(minY_))),
-               std::min(width_, static_cast<int>(std::ceil(maxX_)) + 2),
-               std::min(height_, static_cast<int>(std::ceil(maxY_)) + 1)};
-    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+    bounds_ = PixelRect::fromEdges(std::max(0, static_cast<int>(std::floor(minX_))),
+                                   std::max(0, static_cast<int>(std::floor(minY_))),
+                                   std::min(width_, static_cast<int>(std::ceil(maxX_)) + 2),
+                                   std::min(height_, static_cast<int>(std::ceil(maxY_)) + 1));
+    for (int y = bounds_.y; y < bounds_.maxY(); ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * width_;
         // Rounding leaves crumbs of about 1e-7 where edges have cancelled
         // out; they would make the whole inside of a ring look covered, and
         // the row's kernel drops them.
-        rasterKernels::chosen::resolveRow(accumulation_.data() + row, coverage_.data() + row, bounds_.x0, bounds_.x1);
+        rasterKernels::chosen::resolveRow(accumulation_.data() + row, coverage_.data() + row, bounds_.x,
+                                          bounds_.maxX());
     }
 }
 
-void CoverageMask::include(PixelBox box) {
-    if (box.empty()) return;
-    if (bounds_.empty()) {
-        bounds_ = box;
-        return;
-    }
-    bounds_ = {std::min(bounds_.x0, box.x0), std::min(bounds_.y0, box.y0), std::max(bounds_.x1, box.x1),
-               std::max(bounds_.y1, box.y1)};
+void CoverageMask::include(PixelRect box) {
+    if (box.isEmpty()) return;
+    bounds_ = bounds_.united(box);
 }
 
 void CoverageMask::copyCoverage(const CoverageMask& other) {
     reset(other.width_, other.height_);
     bounds_ = other.bounds_;
-    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+    for (int y = bounds_.y; y < bounds_.maxY(); ++y) {
         const auto row = static_cast<std::ptrdiff_t>(y) * width_;
-        std::copy(other.coverage_.begin() + row + bounds_.x0, other.coverage_.begin() + row + bounds_.x1,
-                  coverage_.begin() + row + bounds_.x0);
+        std::copy(other.coverage_.begin() + row + bounds_.x, other.coverage_.begin() + row + bounds_.maxX(),
+                  coverage_.begin() + row + bounds_.x);
     }
 }
 
 void CoverageMask::halveFrom(const CoverageMask& full) {
     reset((full.width_ + 1) / 2, (full.height_ + 1) / 2);
-    const PixelBox from = full.bounds_;
-    if (from.empty()) return;
-    bounds_ = {from.x0 / 2, from.y0 / 2, (from.x1 + 1) / 2, (from.y1 + 1) / 2};
-    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+    const PixelRect from = full.bounds_;
+    if (from.isEmpty()) return;
+    bounds_ = PixelRect::fromEdges(from.x / 2, from.y / 2, (from.maxX() + 1) / 2, (from.maxY() + 1) / 2);
+    for (int y = bounds_.y; y < bounds_.maxY(); ++y) {
         const float* upper = full.coverage_.data() + static_cast<std::size_t>(2 * y) * full.width_;
         const float* lower = 2 * y + 1 < full.height_ ? upper + full.width_ : nullptr;
         rasterKernels::chosen::halveRows(upper, lower, coverage_.data() + static_cast<std::size_t>(y) * width_,
-                                         bounds_.x0, bounds_.x1, full.width_);
+                                         bounds_.x, bounds_.maxX(), full.width_);
     }
 }
 
 void CoverageMask::scale(float factor) {
-    for (int y = bounds_.y0; y < bounds_.y1; ++y) {
+    for (int y = bounds_.y; y < bounds_.maxY(); ++y) {
         float* row = coverage_.data() + static_cast<std::size_t>(y) * width_;
-        for (int x = bounds_.x0; x < bounds_.x1; ++x) row[x] *= factor;
+        for (int x = bounds_.x; x < bounds_.maxX(); ++x) row[x] *= factor;
     }
 }
 
 void CoverageMask::blur(double sigma) {
-    if (bounds_.empty()) return;
+    if (bounds_.isEmpty()) return;
     bounds_ = blurPlane(coverage_.data(), width_, height_, bounds_, sigma, scratch_, half_);
 }
 
 void CoverageMask::blurAtOwnResolution(double sigma) {
-    if (bounds_.empty()) return;
+    if (bounds_.isEmpty()) return;
     bounds_ = boxBlur(coverage_.data(), width_, height_, bounds_, boxSizesForGauss(sigma), scratch_);
 }
 
@@ -240,14 +237,15 @@ void verticalPasses(float* block, int stride, int w, int h, const BoxSizes& size
 
 }  // namespace
 
-PixelBox boxBlur(float* plane, int width, int height, PixelBox box, const BoxSizes& sizes,
-                 std::vector<float>& scratch) {
+PixelRect boxBlur(float* plane, int width, int height, PixelRect box, const BoxSizes& sizes,
+                  std::vector<float>& scratch) {
     const int reach = sizes.reach();
-    if (reach == 0 || box.empty()) return box;
-    const PixelBox grown{std::max(0, box.x0 - reach), std::max(0, box.y0 - reach), std::min(width, box.x1 + reach),
-                         std::min(height, box.y1 + reach)};
-    const int w = grown.x1 - grown.x0;
-    const int h = grown.y1 - grown.y0;
+    if (reach == 0 || box.isEmpty()) return box;
+    const PixelRect grown =
+        PixelRect::fromEdges(std::max(0, box.x - reach), std::max(0, box.y - reach),
+                             std::min(width, box.maxX() + reach), std::min(height, box.maxY() + reach));
+    const int w = grown.width;
+    const int h = grown.height;
     const std::size_t area = static_cast<std::size_t>(w) * h;
     // Work areas: the transposed block, a second block for the passes, and
     // the running column sums.
@@ -255,7 +253,7 @@ PixelBox boxBlur(float* plane, int width, int height, PixelBox box, const BoxSiz
     float* transposed = scratch.data();
     float* work = scratch.data() + area;
     float* columnSums = scratch.data() + 2 * area;
-    float* block = plane + static_cast<std::size_t>(grown.y0) * width + grown.x0;
+    float* block = plane + static_cast<std::size_t>(grown.y) * width + grown.x;
 
     // Horizontal passes: vertical ones over the transposed block.
     rasterKernels::chosen::transpose(block, width, transposed, h, w, h);
@@ -265,31 +263,32 @@ PixelBox boxBlur(float* plane, int width, int height, PixelBox box, const BoxSiz
     return grown;
 }
 
-PixelBox blurPlane(float* plane, int width, int height, PixelBox box, double sigma, std::vector<float>& scratch,
-                   std::vector<float>& half) {
-    if (box.empty()) return box;
+PixelRect blurPlane(float* plane, int width, int height, PixelRect box, double sigma, std::vector<float>& scratch,
+                    std::vector<float>& half) {
+    if (box.isEmpty()) return box;
     if (!(sigma >= 2)) return boxBlur(plane, width, height, box, boxSizesForGauss(sigma), scratch);
 
     const BoxSizes sizes = boxSizesForGauss(sigma / 2);
     // The half-resolution picture covers the box grown by the blur's reach,
     // aligned to even pixels.
     const int reach = 2 * sizes.reach() + 2;
-    const int x0 = std::max(0, box.x0 - reach) & ~1;
-    const int y0 = std::max(0, box.y0 - reach) & ~1;
-    const int x1 = std::min(width, box.x1 + reach);
-    const int y1 = std::min(height, box.y1 + reach);
+    const int x0 = std::max(0, box.x - reach) & ~1;
+    const int y0 = std::max(0, box.y - reach) & ~1;
+    const int x1 = std::min(width, box.maxX() + reach);
+    const int y1 = std::min(height, box.maxY() + reach);
     const int hw = (x1 - x0 + 1) / 2;
     const int hh = (y1 - y0 + 1) / 2;
     half.assign(static_cast<std::size_t>(hw) * hh, 0.0f);
     // Outside `box` the plane is zero, so whole pairs from x0 can be summed.
-    const int pairs = (box.x1 - x0) / 2;
-    for (int y = box.y0; y < box.y1; ++y) {
+    const int pairs = (box.maxX() - x0) / 2;
+    for (int y = box.y; y < box.maxY(); ++y) {
         const float* row = plane + static_cast<std::size_t>(y) * width + x0;
         float* out = half.data() + static_cast<std::size_t>((y - y0) / 2) * hw;
         for (int i = 0; i < pairs; ++i) out[i] += (row[2 * i] + row[2 * i + 1]) * 0.25f;
-        if (x0 + 2 * pairs < box.x1) out[pairs] += row[2 * pairs] * 0.25f;
+        if (x0 + 2 * pairs < box.maxX()) out[pairs] += row[2 * pairs] * 0.25f;
     }
-    const PixelBox halfBox{(box.x0 - x0) / 2, (box.y0 - y0) / 2, (box.x1 - x0 + 1) / 2, (box.y1 - y0 + 1) / 2};
+    const PixelRect halfBox =
+        PixelRect::fromEdges((box.x - x0) / 2, (box.y - y0) / 2, (box.maxX() - x0 + 1) / 2, (box.maxY() - y0 + 1) / 2);
     boxBlur(half.data(), hw, hh, halfBox, sizes, scratch);
 
     // Back to full resolution: each pixel is the bilinear mix of the four
@@ -317,7 +316,7 @@ PixelBox blurPlane(float* plane, int width, int height, PixelBox box, double sig
         float* out = plane + static_cast<std::size_t>(y) * width + x0;
         for (int i = 0; i < fullWidth; ++i) out[i] = 0.75f * upper[i] + 0.25f * lower[i];
     }
-    return {x0, y0, x1, y1};
+    return PixelRect::fromEdges(x0, y0, x1, y1);
 }
 
 double halfResolutionSigma(double fullSigma) {
@@ -325,23 +324,24 @@ double halfResolutionSigma(double fullSigma) {
     return std::sqrt(std::max(fullSigma * fullSigma - 1, 0.0)) / 2;
 }
 
-PixelBox upscalePlane(const float* half, int halfWidth, int halfHeight, PixelBox halfBox, float* full, int width,
-                      int height, std::vector<float>& scratch) {
-    if (halfBox.empty()) return {};
-    const PixelBox box{std::max(0, 2 * halfBox.x0 - 1), std::max(0, 2 * halfBox.y0 - 1),
-                       std::min(width, 2 * halfBox.x1 + 1), std::min(height, 2 * halfBox.y1 + 1)};
+PixelRect upscalePlane(const float* half, int halfWidth, int halfHeight, PixelRect halfBox, float* full, int width,
+                       int height, std::vector<float>& scratch) {
+    if (halfBox.isEmpty()) return {};
+    const PixelRect box =
+        PixelRect::fromEdges(std::max(0, 2 * halfBox.x - 1), std::max(0, 2 * halfBox.y - 1),
+                             std::min(width, 2 * halfBox.maxX() + 1), std::min(height, 2 * halfBox.maxY() + 1));
     // One row of half pixels mixed vertically, with a transparent pixel on
     // either side so that the horizontal mix needs no bounds checks.
     scratch.assign(static_cast<std::size_t>(halfWidth) + 2, 0.0f);
     float* mixed = scratch.data() + 1;
-    const int i0 = std::max(0, halfBox.x0 - 2), i1 = std::min(halfWidth, halfBox.x1 + 2);
-    for (int y = box.y0; y < box.y1; ++y) {
+    const int i0 = std::max(0, halfBox.x - 2), i1 = std::min(halfWidth, halfBox.maxX() + 2);
+    for (int y = box.y; y < box.maxY(); ++y) {
         const int iy = y / 2;
         const int neighbour = (y % 2 == 0) ? std::max(iy - 1, 0) : std::min(iy + 1, halfHeight - 1);
         const float* __restrict upper = half + static_cast<std::size_t>(iy) * halfWidth;
         const float* __restrict lower = half + static_cast<std::size_t>(neighbour) * halfWidth;
         rasterKernels::chosen::mixRows(upper, lower, mixed, i0, i1);
-        rasterKernels::chosen::upscaleRow(mixed, full + static_cast<std::size_t>(y) * width, box.x0, box.x1);
+        rasterKernels::chosen::upscaleRow(mixed, full + static_cast<std::size_t>(y) * width, box.x, box.maxX());
     }
     return box;
 }

@@ -3,8 +3,9 @@
 #include <span>
 #include <vector>
 
-#include "Overlay/Raster/BoxBlurSizes.hpp"
 #include "Overlay/Raster/RasterGeometry.hpp"
+#include "Picture/BoxBlurSizes.hpp"
+#include "Picture/PixelRect.hpp"
 
 namespace wraithly {
 
@@ -29,14 +30,14 @@ public:
     // which it is zero.
     float* plane() { return coverage_.data(); }
     const float* plane() const { return coverage_.data(); }
-    PixelBox bounds() const { return bounds_; }
+    PixelRect bounds() const { return bounds_; }
     float at(int x, int y) const { return coverage_[static_cast<std::size_t>(y) * width_ + x]; }
 
     // Clears the mask, keeping its size.
     void clear() { reset(width_, height_); }
     // Grows the box outside of which the mask is zero, for callers that
     // write into plane() themselves.
-    void include(PixelBox box);
+    void include(PixelRect box);
 
     // Makes this mask a copy of the other's coverage.
     void copyCoverage(const CoverageMask& other);
@@ -61,19 +62,20 @@ private:
     std::vector<float> coverage_;
     std::vector<float> scratch_;
     std::vector<float> half_;
-    PixelBox bounds_;
+    PixelRect bounds_;
     double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
 };
 
 // Blurs one plane of floats inside `box` grown by the blur's reach (clipped to
 // the plane), treating pixels outside `box` as zero. Returns the grown box.
-PixelBox boxBlur(float* plane, int width, int height, PixelBox box, const BoxSizes& sizes, std::vector<float>& scratch);
+PixelRect boxBlur(float* plane, int width, int height, PixelRect box, const BoxSizes& sizes,
+                  std::vector<float>& scratch);
 
 // Blurs one plane as boxBlur does for a Gaussian of `sigma` pixels; from
 // sigma 2 on, at half resolution (2 × 2 averages blurred by sigma / 2, then
 // scaled back bilinearly), which the eye cannot tell from the full one.
-PixelBox blurPlane(float* plane, int width, int height, PixelBox box, double sigma, std::vector<float>& scratch,
-                   std::vector<float>& half);
+PixelRect blurPlane(float* plane, int width, int height, PixelRect box, double sigma, std::vector<float>& scratch,
+                    std::vector<float>& half);
 
 // The sigma, in half-resolution pixels, that a blur of `fullSigma` full
 // pixels takes in a picture drawn at half resolution and scaled back up. From
@@ -87,7 +89,7 @@ double halfResolutionSigma(double fullSigma);
 // one before (weights 3/4, 1/4) and an odd one with the one after; the same
 // holds for rows. Only the full pixels that `halfBox` reaches are written;
 // returns them as a box of the full plane.
-PixelBox upscalePlane(const float* half, int halfWidth, int halfHeight, PixelBox halfBox, float* full, int width,
-                      int height, std::vector<float>& scratch);
+PixelRect upscalePlane(const float* half, int halfWidth, int halfHeight, PixelRect halfBox, float* full, int width,
+                       int height, std::vector<float>& scratch);
 
 }  // namespace wraithly

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Overlay/Scene/EmojiPicture.hpp"
 #include "Overlay/Scene/GlyphPlacement.hpp"
-#include "Overlay/Scene/PaintedRows.hpp"
-#include "Overlay/Shaped/PixelRuns.hpp"
+#include "Picture/EmojiCanvas.hpp"
+#include "Picture/PaintedBounds.hpp"
+#include "Picture/PremultipliedPixels.hpp"
 
 namespace wraithly {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "Overlay/Scene/PixelRect.hpp"
+#include "Picture/PixelRect.hpp"
 
 namespace wraithly {
 

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <utility>
 
+#include "Picture/CoveredPixels.hpp"
+
 namespace wraithly {
 
 int glyphBoxPixels(double scale) { return std::max(1, static_cast<int>(std::lround(glyphBoxPoints * scale))); }

@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "Overlay/Scene/PixelRect.hpp"
 #include "Overlay/Projection/DisplayOverlay.hpp"
+#include "Picture/PixelRect.hpp"
 
 namespace wraithly {
 

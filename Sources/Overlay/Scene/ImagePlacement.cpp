@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Picture/CoveredPixels.hpp"
+
 namespace wraithly {
 
 std::optional<ImagePlacement> placeCentredImage(Point centre, double scale, int side, int panelWidth, int panelHeight) {

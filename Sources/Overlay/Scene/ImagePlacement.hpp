@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "Model/Geometry.hpp"
-#include "Overlay/Scene/PixelRect.hpp"
+#include "Picture/PixelRect.hpp"
 
 namespace wraithly {
 

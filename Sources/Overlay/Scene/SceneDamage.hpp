@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Overlay/Scene/PixelRect.hpp"
 #include "Overlay/Scene/SceneFrame.hpp"
+#include "Picture/PixelRect.hpp"
 
 namespace wraithly {
 

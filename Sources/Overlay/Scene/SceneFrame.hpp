@@ -1,7 +1,8 @@
 #pragma once
 
 // The scene room: SceneFrame (a frame as keyed layers), SceneMatch and SceneDamage (what changed),
-// EmojiOverlayModel, placements, GlyphCache and EmojiPicture, CrackRenderer, AuraAnimation/Timer.
+// EmojiOverlayModel, placements (GlyphPlacement, ImagePlacement), GlyphCache, CrackRenderer,
+// AuraAnimation. Pixel rectangles, painted rows and the emoji canvas come from the picture room.
 
 #include <QImage>
 
@@ -14,8 +15,8 @@
 #include "Overlay/Scene/GlyphCache.hpp"
 #include "Overlay/Scene/GlyphPlacement.hpp"
 #include "Overlay/Scene/ImagePlacement.hpp"
-#include "Overlay/Scene/PaintedRows.hpp"
-#include "Overlay/Scene/PixelRect.hpp"
+#include "Picture/PaintedRows.hpp"
+#include "Picture/PixelRect.hpp"
 
 namespace wraithly {
 

@@ -2,21 +2,11 @@
 
 #include <xcb/xcb.h>
 
-#include <QImage>
-
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace wraithly {
-
-// The 4 × 4 ordered-dither threshold of a pixel, 0…15: of a surface whose
-// level is n sixteenths, the pixels whose threshold lies below n stay, n in
-// every 16, spread evenly.
-inline int ditherThreshold(int x, int y) {
-    static constexpr int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    return bayer[y & 3][x & 3];
-}
 
 // The rectangles of a shape, row by row: the runs of pixels for which
 // `covered(x, y)` holds, with a run of rows that share the same runs merged
@@ -51,18 +41,6 @@ std::vector<xcb_rectangle_t> rowRunRectangles(int width, int height, Covered&& c
         previous = runs;
     }
     return rects;
-}
-
-// A premultiplied copy of `source` with `change` applied to every pixel
-// (0xAARRGGBB, premultiplied), in place.
-template <class Change>
-QImage mapPremultipliedPixels(const QImage& source, Change&& change) {
-    QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) row[x] = change(row[x]);
-    }
-    return image;
 }
 
 }  // namespace wraithly

@@ -10,6 +10,8 @@
 #include "Overlay/Shaped/ShapedSprite.hpp"
 #include "Overlay/XRender/OverlayWindow.hpp"
 #include "Overlay/XRender/XRenderContext.hpp"
+#include "Picture/OrderedDither.hpp"
+#include "Picture/PremultipliedPixels.hpp"
 #include "Platform/X11Connection.hpp"
 
 namespace wraithly {
@@ -24,12 +26,7 @@ std::vector<xcb_rectangle_t> ditheredShape(const QImage& source) {
 }
 
 QImage opaqueColours(const QImage& source) {
-    return mapPremultipliedPixels(source, [](std::uint32_t p) -> std::uint32_t {
-        const std::uint32_t a = p >> 24;
-        if (a == 0) return 0;
-        auto channel = [a](std::uint32_t v) { return std::min<std::uint32_t>(255, (v * 255 + a / 2) / a); };
-        return 0xff000000u | (channel((p >> 16) & 0xff) << 16) | (channel((p >> 8) & 0xff) << 8) | channel(p & 0xff);
-    });
+    return mapPremultipliedPixels(source, [](std::uint32_t p) { return (p >> 24) == 0 ? 0u : opaqueColour(p); });
 }
 
 ShapedImageWindow::ShapedImageWindow(XRenderContext& context, int x, int y, const QImage& image, xcb_window_t sibling,

@@ -8,6 +8,8 @@
 #include <numbers>
 
 #include "Overlay/Shaped/PixelRuns.hpp"
+#include "Picture/OrderedDither.hpp"
+#include "Picture/PremultipliedPixels.hpp"
 
 namespace wraithly {
 
@@ -182,9 +184,7 @@ QImage spreadColours(const QImage& glyph, int rings) {
                 empty.emplace_back(x, y);
                 continue;
             }
-            auto channel = [a](std::uint32_t v) { return std::min<std::uint32_t>(255, (v * 255 + a / 2) / a); };
-            to[x] =
-                0xff000000u | (channel((p >> 16) & 0xff) << 16) | (channel((p >> 8) & 0xff) << 8) | channel(p & 0xff);
+            to[x] = opaqueColour(p);
         }
     }
     if (empty.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return image;

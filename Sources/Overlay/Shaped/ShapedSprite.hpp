@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Overlay/Scene/GlyphPlacement.hpp"
-#include "Overlay/Scene/PixelRect.hpp"
+#include "Picture/PixelRect.hpp"
 
 namespace wraithly {
 

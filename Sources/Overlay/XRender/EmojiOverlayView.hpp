@@ -9,12 +9,12 @@
 
 #include "Overlay/Aura/ShieldAuraRenderer.hpp"
 #include "Overlay/Scene/AuraAnimation.hpp"
-#include "Overlay/Scene/AuraTimer.hpp"
 #include "Overlay/Scene/CrackRenderer.hpp"
 #include "Overlay/Scene/EmojiOverlayModel.hpp"
 #include "Overlay/Scene/GlyphCache.hpp"
 #include "Overlay/Scene/SceneDamage.hpp"
 #include "Overlay/Scene/SceneFrame.hpp"
+#include "Overlay/XRender/AuraTimer.hpp"
 #include "Overlay/XRender/OverlaySurface.hpp"
 
 namespace wraithly {

@@ -5,8 +5,8 @@
 
 #include "Overlay/Scene/GlyphCache.hpp"
 #include "Overlay/Scene/GlyphPlacement.hpp"
-#include "Overlay/Scene/PixelRect.hpp"
 #include "Overlay/Scene/SceneFrame.hpp"
+#include "Picture/PixelRect.hpp"
 
 namespace wraithly {
 

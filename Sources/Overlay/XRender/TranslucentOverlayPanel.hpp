@@ -1,7 +1,8 @@
 #pragma once
 
-// The XRender room: TranslucentOverlayPanel and EmojiOverlayView (damage into surface calls), the
-// surfaces (XRenderSurface, ImageSurface for tests), XRenderContext, ServerPicture, SharedMemoryUpload, OverlayWindow.
+// The XRender room: TranslucentOverlayPanel and EmojiOverlayView (damage into surface calls), AuraTimer (the
+// aura's ticks), the surfaces (XRenderSurface, ImageSurface for tests), XRenderContext, ServerPicture,
+// SharedMemoryUpload, OverlayWindow.
 
 #include <cstdint>
 #include <memory>

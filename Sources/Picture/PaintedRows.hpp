@@ -2,10 +2,9 @@
 
 #include <QImage>
 
-#include <optional>
 #include <vector>
 
-#include "Overlay/Scene/PixelRect.hpp"
+#include "Picture/PixelRect.hpp"
 
 namespace wraithly {
 
@@ -31,13 +30,6 @@ public:
 private:
     std::vector<Span> rows_;
 };
-
-// The smallest rectangle holding every pixel of the image whose alpha
-// exceeds `alphaAbove`; none when there is no such pixel.
-std::optional<PixelRect> paintedBounds(const QImage& image, int alphaAbove = 0);
-
-// The same as a QRect: the null rectangle when nothing is painted.
-QRect paintedQRect(const QImage& image, int alphaAbove = 0);
 
 // An image's painted rows with its top-left corner on the panel.
 struct PlacedRows {

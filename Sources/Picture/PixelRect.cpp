@@ -1,7 +1,6 @@
-#include "Overlay/Scene/PixelRect.hpp"
+#include "Picture/PixelRect.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 namespace wraithly {
 
@@ -14,21 +13,9 @@ std::optional<PixelRect> PixelRect::intersection(const PixelRect& other) const {
     return PixelRect{x0, y0, x1 - x0, y1 - y0};
 }
 
-std::optional<PixelRect> coveredPixels(const Rect& r, int panelWidth, int panelHeight) {
-    const double x0 = std::max(r.minX(), 0.0);
-    const double y0 = std::max(r.minY(), 0.0);
-    const double x1 = std::min(r.maxX(), static_cast<double>(panelWidth));
-    const double y1 = std::min(r.maxY(), static_cast<double>(panelHeight));
-    // Also false for any value that is not a number.
-    if (!(x1 > x0) || !(y1 > y0)) return std::nullopt;
-    const int left = static_cast<int>(std::floor(x0));
-    const int top = static_cast<int>(std::floor(y0));
-    const int right = static_cast<int>(std::ceil(x1));
-    const int bottom = static_cast<int>(std::ceil(y1));
-    return PixelRect{left, top, right - left, bottom - top};
-}
-
 PixelRect PixelRect::united(const PixelRect& other) const {
+    if (isEmpty()) return other;
+    if (other.isEmpty()) return *this;
     const int x0 = std::min(x, other.x);
     const int y0 = std::min(y, other.y);
     const int x1 = std::max(x + width, other.x + other.width);
@@ -42,7 +29,7 @@ std::vector<PixelRect> subtract(const PixelRect& rect, const PixelRect& hole) {
     std::vector<PixelRect> parts;
     const int rectBottom = rect.y + rect.height;
     const int overlapBottom = overlap->y + overlap->height;
-    // Full-width bands above and below the hole, then the pieces left and right of it.
+    // Full-width bands above and below the hole, then the parts left and right of it.
     if (overlap->y > rect.y) parts.push_back({rect.x, rect.y, rect.width, overlap->y - rect.y});
     if (rectBottom > overlapBottom) parts.push_back({rect.x, overlapBottom, rect.width, rectBottom - overlapBottom});
     if (overlap->x > rect.x) parts.push_back({rect.x, overlap->y, overlap->x - rect.x, overlap->height});

@@ -1,4 +1,4 @@
-#include "Overlay/Raster/BoxBlurSizes.hpp"
+#include "Picture/BoxBlurSizes.hpp"
 
 #include <cmath>
 

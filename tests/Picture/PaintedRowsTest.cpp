@@ -3,22 +3,15 @@
 #include <QPainter>
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
-#include "Overlay/Scene/PaintedRows.hpp"
+#include "Picture/PaintedRows.hpp"
+#include "PictureTestSupport.hpp"
 
 namespace wraithly {
 namespace {
 
-// A transparent premultiplied image with the given pixels set.
-QImage imageWith(int width, int height, const std::vector<std::pair<int, int>>& pixels,
-                 std::uint32_t value = 0xff00ff00u) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    for (auto [x, y] : pixels) reinterpret_cast<std::uint32_t*>(image.scanLine(y))[x] = value;
-    return image;
-}
+using test_support::imageWith;
 
 // Whether every painted pixel of the image, placed at (x, y), lies in one of the rectangles.
 bool covers(const std::vector<PixelRect>& rects, const QImage& image, int x, int y, int panelWidth, int panelHeight) {
@@ -98,30 +91,6 @@ TEST(PaintedRows, BandsHoldEveryPaintedPixelOfRingsMovedAndClippedWithoutOverlap
         // Far less than the squares: the empty corners and middle are left out.
         EXPECT_LT(area, static_cast<long long>(c.places.size()) * 120 * 120 * 3 / 4) << c.name;
     }
-}
-
-TEST(PaintedBounds, HoldsEveryPixelAboveTheAlphaThreshold) {
-    QImage faint = imageWith(10, 8, {{2, 1}, {7, 5}});
-    reinterpret_cast<std::uint32_t*>(faint.scanLine(6))[1] = 0x08000000u;
-    // Colour at zero alpha does not count here.
-    reinterpret_cast<std::uint32_t*>(faint.scanLine(0))[9] = 0x00ffffffu;
-    const struct {
-        const char* name;
-        QImage image;
-        int alphaAbove;
-        std::optional<PixelRect> expected;
-    } cases[] = {
-        {"two pixels", imageWith(10, 8, {{2, 1}, {7, 5}}), 0, PixelRect{2, 1, 6, 5}},
-        {"one pixel", imageWith(10, 8, {{9, 7}}), 0, PixelRect{9, 7, 1, 1}},
-        {"a faint pixel counts", faint, 0, PixelRect{1, 1, 7, 6}},
-        {"a faint pixel below the threshold", faint, 8, PixelRect{2, 1, 6, 5}},
-        {"nothing painted", imageWith(10, 8, {}), 0, std::nullopt},
-        {"nothing above the threshold", imageWith(10, 8, {{3, 3}}, 0x80000000u), 128, std::nullopt},
-        {"not premultiplied", imageWith(10, 8, {{4, 2}}).convertToFormat(QImage::Format_RGBA8888), 0,
-         PixelRect{4, 2, 1, 1}},
-        {"a null image", QImage(), 0, std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(paintedBounds(c.image, c.alphaAbove), c.expected) << c.name;
 }
 
 }  // namespace

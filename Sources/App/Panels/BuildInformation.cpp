@@ -1,4 +1,4 @@
-#include "App/Shell/BuildInformation.hpp"
+#include "App/Panels/BuildInformation.hpp"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "Overlay/Scene/EmojiPicture.hpp"
+#include "Picture/EmojiCanvas.hpp"
 
 #include <QFont>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "Overlay/Scene/AuraTimer.hpp"
+#include "Overlay/XRender/AuraTimer.hpp"
 
 #include <QTimerEvent>
 
