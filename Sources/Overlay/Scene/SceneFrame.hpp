@@ -1,7 +1,8 @@
 #pragma once
 
 // The scene room: SceneFrame (a frame as keyed layers), SceneMatch and SceneDamage (what changed),
-// EmojiOverlayModel, placements, GlyphCache and EmojiPicture, CrackRenderer, AuraAnimation/Timer.
+// EmojiOverlayModel, placements (GlyphPlacement drawn, SpritePlacement in windows, ImagePlacement),
+// GlyphCache and EmojiPicture, CrackRenderer, AuraAnimation/Timer.
 
 #include <QImage>
 
@@ -16,6 +17,7 @@
 #include "Overlay/Scene/ImagePlacement.hpp"
 #include "Overlay/Scene/PaintedRows.hpp"
 #include "Overlay/Scene/PixelRect.hpp"
+#include "Overlay/Scene/SpritePlacement.hpp"
 
 namespace wraithly {
 
@@ -26,9 +28,11 @@ class EmojiOverlayModel;
 // order. Cracks and creatures carry the identifier of what they show as
 // their key, so that two frames can be paired item by item (match) and the
 // pixels that changed worked out (damage). Both drawing paths lay their
-// frame out here: the translucent panel draws it, the shaped panel turns it
-// into windows. Plain values; the glyph pointers stay valid as long as the
-// glyph cache they came from.
+// frame out here, every creature placed included, and place nothing
+// themselves: the translucent panel draws each creature where its placement
+// says, the shaped panel moves each creature's window to its sprite. Plain
+// values; the glyph pointers stay valid as long as the glyph cache they came
+// from.
 
 // A picture the overlay rendered itself (the shield aura, a screen crack): a
 // premultiplied ARGB image, drawn unscaled with its corner on a whole pixel.
@@ -72,8 +76,12 @@ struct ScenePest {
     ProjectedPest pest;
     // The glyph, for a creature that could show at all (pestCanShow).
     const Glyph* glyph = nullptr;
-    // Where the glyph lands on the panel; none when nothing of it shows.
+    // Where the glyph lands on a panel that draws its creatures; none when
+    // nothing of it shows, and on a panel of sprites.
     std::optional<GlyphPlacement> placement;
+    // Its sprite on a panel that shows each creature in a window of its own;
+    // none when nothing of it shows, and on a panel that draws.
+    std::optional<SpriteFrame> sprite;
 };
 
 struct SceneFrame {
@@ -91,9 +99,18 @@ struct SceneFrame {
 // centre and a picture of at least a pixel.
 bool auraCanShow(const std::optional<ProjectedShieldAura>& aura, double scale);
 
+// A panel that shows each creature in a window of its own rather than
+// drawing it: its creatures are laid out as sprites, whose boxes start on the
+// screen's band rows, counted from the screen row of the panel's top edge.
+struct SpriteRows {
+    int panelTop = 0;
+};
+
 // The frame of a model on a panel of width × height device pixels, with the
-// glyphs' σ. Makes the glyphs of the creatures that could show; renders no
-// picture. Main thread only (the glyph cache).
-SceneFrame layoutScene(const EmojiOverlayModel& model, GlyphCache& glyphs, int width, int height);
+// glyphs' σ: each creature that could show with its glyph and its placement,
+// or, with `sprites`, its sprite. Makes the glyphs of the creatures that could
+// show; renders no picture. Main thread only (the glyph cache).
+SceneFrame layoutScene(const EmojiOverlayModel& model, GlyphCache& glyphs, int width, int height,
+                       std::optional<SpriteRows> sprites = std::nullopt);
 
 }  // namespace wraithly
