@@ -63,4 +63,16 @@ SceneFrame layoutScene(const EmojiOverlayModel& model, GlyphCache& glyphs, int w
     return frame;
 }
 
+SceneMatch keepCrackPictures(const SceneFrame& before, SceneFrame& next) {
+    SceneMatch matched = match(before.cracks, next.cracks);
+    for (const SceneMatch::Kept& kept : matched.kept) {
+        const SceneCrack& old = before.cracks[kept.before];
+        SceneCrack& crack = next.cracks[kept.now];
+        if (old.progress != crack.progress || old.seed != crack.seed) continue;
+        crack.picture.image = old.picture.image;
+        crack.picture.painted = old.picture.painted;
+    }
+    return matched;
+}
+
 }  // namespace wraithly

@@ -17,6 +17,7 @@
 #include "Overlay/Scene/ImagePlacement.hpp"
 #include "Overlay/Scene/PaintedRows.hpp"
 #include "Overlay/Scene/PixelRect.hpp"
+#include "Overlay/Scene/SceneMatch.hpp"
 #include "Overlay/Scene/SpritePlacement.hpp"
 
 namespace wraithly {
@@ -38,7 +39,8 @@ class EmojiOverlayModel;
 // premultiplied ARGB image, drawn unscaled with its corner on a whole pixel.
 // `key` names the drawing it shows for as long as it is drawn, and `version`
 // changes whenever its pixels do, so that a drawing path may keep its own
-// copy (a server-side picture) and replace it only then.
+// copy (a server-side picture) and replace it only then; 0 while none was
+// rendered.
 struct OverlayImage {
     std::uint64_t key = 0;
     std::uint64_t version = 0;
@@ -46,7 +48,8 @@ struct OverlayImage {
 };
 
 // A rendered picture and where it lands. The layout leaves the picture
-// empty; the drawing path that renders it fills it in.
+// empty; a crack's is carried over from the frame before while it looks the
+// same (keepCrackPictures), and the drawing path renders the others.
 struct SceneImage {
     OverlayImage image;
     // The pixels of the image that hold paint.
@@ -112,5 +115,11 @@ struct SpriteRows {
 // show; renders no picture. Main thread only (the glyph cache).
 SceneFrame layoutScene(const EmojiOverlayModel& model, GlyphCache& glyphs, int width, int height,
                        std::optional<SpriteRows> sprites = std::nullopt);
+
+// Gives each crack of `next` the picture of its partner in `before` (as
+// match pairs them) when that shows the same opening and seed, so that a
+// crack's picture is rendered again only when its opening or its seed
+// changed; the others keep the layout's empty picture. Returns the pairing.
+SceneMatch keepCrackPictures(const SceneFrame& before, SceneFrame& next);
 
 }  // namespace wraithly

@@ -147,15 +147,15 @@ void ShapedOverlayPanel::updateAura(const SceneFrame& next) {
     aura_->window->moveTo(x, y);
 }
 
-void ShapedOverlayPanel::updateCracks(const SceneFrame& next) {
-    const SceneMatch matched = match(shown_.cracks, next.cracks);
+void ShapedOverlayPanel::updateCracks(SceneFrame& next) {
+    const SceneMatch matched = keepCrackPictures(shown_, next);
     std::vector<std::optional<CrackWindow>> windows(next.cracks.size());
     for (const SceneMatch::Kept& kept : matched.kept) windows[kept.now] = std::move(cracks_[kept.before]);
     for (std::size_t index : matched.removed) {
         if (cracks_[index]) forget(cracks_[index]->window->window());
     }
     for (std::size_t i = 0; i < next.cracks.size(); ++i) {
-        const SceneCrack& crack = next.cracks[i];
+        SceneCrack& crack = next.cracks[i];
         std::optional<CrackWindow>& window = windows[i];
         if (!crack.picture.placement) {
             // Closed, or off the panel.
@@ -165,18 +165,20 @@ void ShapedOverlayPanel::updateCracks(const SceneFrame& next) {
         }
         const int x = originX_ + crack.picture.placement->x;
         const int y = originY_ + crack.picture.placement->y;
-        if (!window || window->progress != crack.progress || window->seed != crack.seed) {
-            // A new opening: render it and shape the window to it.
+        OverlayImage& picture = crack.picture.image;
+        if (picture.version == 0) {
+            // A new opening.
             if (!crackRenderer_) crackRenderer_ = std::make_unique<CrackRenderer>();
-            const QImage image = crackRenderer_->render(crack.progress, crack.seed, glyphs_.scale());
-            if (window) {
-                window->window->setImage(image);
-            } else {
-                window = CrackWindow{crack.progress, crack.seed,
-                                     makeImageWindow(x, y, image, ShapedImageWindow::Shape::dithered)};
-            }
-            window->progress = crack.progress;
-            window->seed = crack.seed;
+            picture.image = crackRenderer_->render(crack.progress, crack.seed, glyphs_.scale());
+            picture.version = nextVersion_++;
+        }
+        if (!window) {
+            window = CrackWindow{picture.version,
+                                 makeImageWindow(x, y, picture.image, ShapedImageWindow::Shape::dithered)};
+        } else if (window->version != picture.version) {
+            // Shaped to its new picture.
+            window->window->setImage(picture.image);
+            window->version = picture.version;
         }
         window->window->moveTo(x, y);
     }

@@ -88,14 +88,14 @@ private:
         std::unique_ptr<ShapedImageWindow> window;
     };
     struct CrackWindow {
-        double progress = 0;
-        std::uint64_t seed = 0;
+        // The version of the crack's picture it shows.
+        std::uint64_t version = 0;
         std::unique_ptr<ShapedImageWindow> window;
     };
 
     void updateNow();
     void updateAura(const SceneFrame& next);
-    void updateCracks(const SceneFrame& next);
+    void updateCracks(SceneFrame& next);
     void updateSprites(const SceneFrame& next);
     std::unique_ptr<ShapedImageWindow> makeImageWindow(int x, int y, const QImage& image,
                                                        ShapedImageWindow::Shape shape);
@@ -125,6 +125,7 @@ private:
     int paintCount_ = 0;
     ShieldAuraRenderer auraRenderer_;
     std::unique_ptr<CrackRenderer> crackRenderer_;
+    std::uint64_t nextVersion_ = 1;
     // The scene last shown, and the windows of its items (none: the item
     // shows nothing), in the scene's order.
     SceneFrame shown_;
