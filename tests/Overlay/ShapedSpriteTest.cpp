@@ -19,6 +19,10 @@ namespace {
 
 using test_support::projectedAt;
 
+// The sprites below are placed on one 1920 × 1080 display.
+constexpr int panelWidth = 1920;
+constexpr int panelHeight = 1080;
+
 // What the shaped panel hands to spriteShape: white where the glyph's alpha
 // is at least one half, transparent elsewhere.
 QImage opaqueMask(const QImage& glyph) {
@@ -64,7 +68,7 @@ TEST(ShapedSprite, ShapeHoldsTheWholeGlyphInAFewBandsOfRectangles) {
         ProjectedPest pest = projectedAt({200, 200});
         pest.scale = c.scale;
         pest.rotation = c.rotation;
-        const auto frame = spriteFrame(pest, glyph.index, 1, glyphs.boxPixels());
+        const auto frame = placeSprite(pest, glyph.index, 1, panelWidth, panelHeight);
         ASSERT_TRUE(frame) << c.name;
         const std::vector<xcb_rectangle_t> rects = spriteShape(opaqueMask(glyph.image), *frame);
         const auto shape = pixelsOf(rects);
@@ -126,7 +130,7 @@ TEST(ShapedSprite, BoxesStartOnTheScreensBandRowsNearTheCreature) {
         ProjectedPest pest = projectedAt({300, c.y});
         pest.scale = c.scale;
         pest.rotation = c.rotation;
-        const auto frame = spriteFrame(pest, 0, 1, 38, c.panelTop);
+        const auto frame = placeSprite(pest, 0, 1, panelWidth, panelHeight, c.panelTop);
         ASSERT_TRUE(frame) << c.name;
         EXPECT_EQ(((c.panelTop + frame->y) % spriteShapeBandRows + spriteShapeBandRows) % spriteShapeBandRows, 0)
             << c.name;
@@ -262,7 +266,7 @@ TEST(ShapedSprite, DetailedShapeFollowsTheGlyphPixelByPixel) {
         ProjectedPest pest = projectedAt({200, 200});
         pest.scale = c.scale;
         pest.rotation = c.rotation;
-        auto frame = spriteFrame(pest, glyph.index, 1, glyphs.boxPixels());
+        auto frame = placeSprite(pest, glyph.index, 1, panelWidth, panelHeight);
         ASSERT_TRUE(frame) << c.name;
         const int side = frame->look.side;
 

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <utility>
 
+#include "Overlay/Scene/ImagePlacement.hpp"
 #include "Picture/CoveredPixels.hpp"
 
 namespace wraithly {
@@ -59,8 +60,9 @@ std::optional<GlyphPlacement> placeGlyph(const ProjectedPest& pest, double scale
     Rect extent;
     if (t.m11 == 1 && t.m22 == 1 && t.m12 == 0 && t.m21 == 0) {
         // Whole pixels: a plain copy of the drawn part.
-        t.dx = std::round(t.dx);
-        t.dy = std::round(t.dy);
+        const Point corner = wholePixelCorner(pest.position, scale, boxPixels);
+        t.dx = corner.x;
+        t.dy = corner.y;
         extent =
             Rect{t.dx + drawn.x, t.dy + drawn.y, static_cast<double>(drawn.width), static_cast<double>(drawn.height)};
     } else {

@@ -24,8 +24,10 @@ struct GlyphTransform {
     bool operator==(const GlyphTransform&) const = default;
 };
 
-// Where and how one creature's glyph lands on its panel. Both drawing paths
-// (XRender on the X server, QPainter into an image) draw from this.
+// Where and how one creature's glyph lands on a panel that draws it. Both
+// surfaces of the translucent panel (XRender on the X server, QPainter into
+// an image) draw from this; a shaped panel's windows show a sprite instead
+// (SpritePlacement).
 struct GlyphPlacement {
     GlyphTransform transform;
     // 0 < opacity ≤ 1.

@@ -37,7 +37,8 @@ bool auraCanShow(const std::optional<ProjectedShieldAura>& aura, double scale) {
            ShieldAuraRenderer::imageSide(aura->radius, scale) > 0;
 }
 
-SceneFrame layoutScene(const EmojiOverlayModel& model, GlyphCache& glyphs, int width, int height) {
+SceneFrame layoutScene(const EmojiOverlayModel& model, GlyphCache& glyphs, int width, int height,
+                       std::optional<SpriteRows> sprites) {
     const double scale = glyphs.scale();
     SceneFrame frame;
     frame.width = width;
@@ -47,15 +48,31 @@ SceneFrame layoutScene(const EmojiOverlayModel& model, GlyphCache& glyphs, int w
     for (const ProjectedCrack& crack : model.cracks()) frame.cracks.push_back(layoutCrack(crack, scale, width, height));
     frame.pests.reserve(model.pests().size());
     for (const ProjectedPest& pest : model.pests()) {
-        ScenePest laid{pest.id, pest, nullptr, std::nullopt};
+        ScenePest laid{pest.id, pest, nullptr, std::nullopt, std::nullopt};
         // The glyph is made only for a creature that could show.
         if (pestCanShow(pest)) {
             laid.glyph = &glyphs.glyph(pest.emoji, pest.saturation);
-            laid.placement = placeGlyph(pest, scale, width, height, laid.glyph->content);
+            if (sprites) {
+                laid.sprite = placeSprite(pest, laid.glyph->index, scale, width, height, sprites->panelTop);
+            } else {
+                laid.placement = placeGlyph(pest, scale, width, height, laid.glyph->content);
+            }
         }
         frame.pests.push_back(std::move(laid));
     }
     return frame;
+}
+
+SceneMatch keepCrackPictures(const SceneFrame& before, SceneFrame& next) {
+    SceneMatch matched = match(before.cracks, next.cracks);
+    for (const SceneMatch::Kept& kept : matched.kept) {
+        const SceneCrack& old = before.cracks[kept.before];
+        SceneCrack& crack = next.cracks[kept.now];
+        if (old.progress != crack.progress || old.seed != crack.seed) continue;
+        crack.picture.image = old.picture.image;
+        crack.picture.painted = old.picture.painted;
+    }
+    return matched;
 }
 
 }  // namespace wraithly

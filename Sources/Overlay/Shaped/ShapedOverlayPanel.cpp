@@ -62,7 +62,7 @@ void ShapedOverlayPanel::updateNow() {
     needsUpdate_ = false;
     created_ = false;
     ++paintCount_;
-    SceneFrame next = layoutScene(model_, glyphs_, width_, height_);
+    SceneFrame next = layoutScene(model_, glyphs_, width_, height_, SpriteRows{originY_});
     updateAura(next);
     updateCracks(next);
     updateSprites(next);
@@ -147,15 +147,15 @@ void ShapedOverlayPanel::updateAura(const SceneFrame& next) {
     aura_->window->moveTo(x, y);
 }
 
-void ShapedOverlayPanel::updateCracks(const SceneFrame& next) {
-    const SceneMatch matched = match(shown_.cracks, next.cracks);
+void ShapedOverlayPanel::updateCracks(SceneFrame& next) {
+    const SceneMatch matched = keepCrackPictures(shown_, next);
     std::vector<std::optional<CrackWindow>> windows(next.cracks.size());
     for (const SceneMatch::Kept& kept : matched.kept) windows[kept.now] = std::move(cracks_[kept.before]);
     for (std::size_t index : matched.removed) {
         if (cracks_[index]) forget(cracks_[index]->window->window());
     }
     for (std::size_t i = 0; i < next.cracks.size(); ++i) {
-        const SceneCrack& crack = next.cracks[i];
+        SceneCrack& crack = next.cracks[i];
         std::optional<CrackWindow>& window = windows[i];
         if (!crack.picture.placement) {
             // Closed, or off the panel.
@@ -165,18 +165,20 @@ void ShapedOverlayPanel::updateCracks(const SceneFrame& next) {
         }
         const int x = originX_ + crack.picture.placement->x;
         const int y = originY_ + crack.picture.placement->y;
-        if (!window || window->progress != crack.progress || window->seed != crack.seed) {
-            // A new opening: render it and shape the window to it.
+        OverlayImage& picture = crack.picture.image;
+        if (picture.version == 0) {
+            // A new opening.
             if (!crackRenderer_) crackRenderer_ = std::make_unique<CrackRenderer>();
-            const QImage image = crackRenderer_->render(crack.progress, crack.seed, glyphs_.scale());
-            if (window) {
-                window->window->setImage(image);
-            } else {
-                window = CrackWindow{crack.progress, crack.seed,
-                                     makeImageWindow(x, y, image, ShapedImageWindow::Shape::dithered)};
-            }
-            window->progress = crack.progress;
-            window->seed = crack.seed;
+            picture.image = crackRenderer_->render(crack.progress, crack.seed, glyphs_.scale());
+            picture.version = nextVersion_++;
+        }
+        if (!window) {
+            window = CrackWindow{picture.version,
+                                 makeImageWindow(x, y, picture.image, ShapedImageWindow::Shape::dithered)};
+        } else if (window->version != picture.version) {
+            // Shaped to its new picture.
+            window->window->setImage(picture.image);
+            window->version = picture.version;
         }
         window->window->moveTo(x, y);
     }
@@ -193,17 +195,13 @@ void ShapedOverlayPanel::updateSprites(const SceneFrame& next) {
     for (std::size_t i = 0; i < next.pests.size(); ++i) {
         const ScenePest& pest = next.pests[i];
         std::optional<Sprite>& sprite = sprites[i];
-        std::optional<SpriteFrame> frame;
-        if (pest.glyph)
-            frame = spriteFrame(pest.pest, pest.glyph->index, glyphs_.scale(), glyphs_.boxPixels(), originY_);
-        if (frame && !onPanel(*frame)) frame.reset();
-        if (!frame) {
+        if (!pest.sprite) {
             if (sprite) forget(sprite->window.window());
             sprite.reset();
         } else if (sprite) {
-            change(*sprite, *frame, *pest.glyph);
+            change(*sprite, *pest.sprite, *pest.glyph);
         } else {
-            sprite = create(*frame, *pest.glyph);
+            sprite = create(*pest.sprite, *pest.glyph);
         }
     }
     sprites_ = std::move(sprites);
@@ -219,18 +217,13 @@ void ShapedOverlayPanel::restack() {
     }
 }
 
-bool ShapedOverlayPanel::onPanel(const SpriteFrame& frame) const {
-    return frame.x + frame.look.side > 0 && frame.y + frame.look.side > 0 && frame.x < width_ && frame.y < height_;
-}
-
 xcb_connection_t* ShapedOverlayPanel::c() const { return context_.connection().connection(); }
 
-ShapedOverlayPanel::Sprite ShapedOverlayPanel::create(SpriteFrame frame, const Glyph& glyph) {
-    frame.look.detailed = true;
+ShapedOverlayPanel::Sprite ShapedOverlayPanel::create(const SpriteFrame& frame, const Glyph& glyph) {
     // Each new sprite goes above the one made before it: later creatures on top.
     Sprite sprite{OverlayWindow(context_, originX_ + frame.x, originY_ + frame.y, frame.look.side, frame.look.side,
                                 false, lastCreated_ ? lastCreated_ : stackAbove_),
-                  &glyph, frame};
+                  &glyph, frame, true};
     lastCreated_ = sprite.window.window();
     created_ = true;
     reshape(sprite);
@@ -239,13 +232,12 @@ ShapedOverlayPanel::Sprite ShapedOverlayPanel::create(SpriteFrame frame, const G
     return sprite;
 }
 
-void ShapedOverlayPanel::change(Sprite& sprite, SpriteFrame frame, const Glyph& glyph) {
-    frame.look.detailed =
-        staysDetailed(frame.x - sprite.frame.x, frame.y - sprite.frame.y, sprite.frame.look.detailed);
+void ShapedOverlayPanel::change(Sprite& sprite, const SpriteFrame& frame, const Glyph& glyph) {
+    const bool detailed = staysDetailed(frame.x - sprite.frame.x, frame.y - sprite.frame.y, sprite.detailed);
     const bool moved = frame.x != sprite.frame.x || frame.y != sprite.frame.y;
     const bool resized = frame.look.side != sprite.frame.look.side;
-    const bool looks = frame.look != sprite.frame.look || &glyph != sprite.glyph;
-    if (!looks && frame.look.detailed && frame.y == sprite.frame.y &&
+    const bool looks = frame.look != sprite.frame.look || detailed != sprite.detailed || &glyph != sprite.glyph;
+    if (!looks && detailed && frame.y == sprite.frame.y &&
         std::abs(frame.x - sprite.frame.x) < heldSidewaysPixels) {
         // A detailed creature creeping sideways by one pixel stays put until
         // it is two away: each move makes the server redraw what lies below
@@ -254,6 +246,7 @@ void ShapedOverlayPanel::change(Sprite& sprite, SpriteFrame frame, const Glyph& 
         return;
     }
     sprite.frame = frame;
+    sprite.detailed = detailed;
     sprite.glyph = &glyph;
     if (moved || resized) {
         const std::uint32_t values[] = {
@@ -270,14 +263,15 @@ void ShapedOverlayPanel::change(Sprite& sprite, SpriteFrame frame, const Glyph& 
 }
 
 void ShapedOverlayPanel::reshape(const Sprite& sprite) {
-    auto found = shapes_.find(sprite.frame.look);
+    const std::pair<SpriteLook, bool> key{sprite.frame.look, sprite.detailed};
+    auto found = shapes_.find(key);
     if (found == shapes_.end()) {
         // A bounded store: creatures turning through every angle must not grow it forever.
         if (shapes_.size() >= 4096) shapes_.clear();
         const SpriteFrame& frame = sprite.frame;
         found = shapes_
-                    .emplace(frame.look, frame.look.detailed ? detailedShape(sprite.glyph->image, frame)
-                                                             : spriteShape(opaqueImage(*sprite.glyph), frame))
+                    .emplace(key, sprite.detailed ? detailedShape(sprite.glyph->image, frame)
+                                                  : spriteShape(opaqueImage(*sprite.glyph), frame))
                     .first;
     }
     const std::vector<xcb_rectangle_t>& rects = found->second;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The shaped room, for desktops without a compositor: ShapedOverlayPanel (scene matches into
-// windows), ShapedSprite (a creature's frame and shape), ShapedImageWindow, PixelRuns.
+// windows), ShapedSprite (the shape and colours of a creature's window), ShapedImageWindow, PixelRuns.
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "Overlay/Aura/ShieldAuraRenderer.hpp"
@@ -51,9 +52,10 @@ class XRenderContext;
 // the whole overlay; its shape is made again only when its radius changes,
 // and the pointer only moves it.
 //
-// Each update lays the model out as a scene, pairs its items with the last
-// one's by key, and turns the pairs into windows created, moved or changed;
-// windows of items that went close themselves. The context, the glyphs and
+// Each update lays the model out as a scene of sprites, pairs its items with
+// the last one's by key, and turns the pairs into windows created, moved or
+// changed, each where the scene put it; windows of items that went close
+// themselves. The context, the glyphs and
 // the model must outlive the panel. Main thread only.
 class ShapedOverlayPanel final : public OverlayPanel {
 public:
@@ -78,30 +80,31 @@ private:
         OverlayWindow window;
         const Glyph* glyph = nullptr;
         SpriteFrame frame;
+        // Its shape: detailedShape, or spriteShape (staysDetailed).
+        bool detailed = true;
     };
     struct AuraWindow {
         double radius = 0;
         std::unique_ptr<ShapedImageWindow> window;
     };
     struct CrackWindow {
-        double progress = 0;
-        std::uint64_t seed = 0;
+        // The version of the crack's picture it shows.
+        std::uint64_t version = 0;
         std::unique_ptr<ShapedImageWindow> window;
     };
 
     void updateNow();
     void updateAura(const SceneFrame& next);
-    void updateCracks(const SceneFrame& next);
+    void updateCracks(SceneFrame& next);
     void updateSprites(const SceneFrame& next);
     std::unique_ptr<ShapedImageWindow> makeImageWindow(int x, int y, const QImage& image,
                                                        ShapedImageWindow::Shape shape);
     // A window of the panel goes: new windows no longer go above it.
     void forget(xcb_window_t window);
     void restack();
-    bool onPanel(const SpriteFrame& frame) const;
     xcb_connection_t* c() const;
-    Sprite create(SpriteFrame frame, const Glyph& glyph);
-    void change(Sprite& sprite, SpriteFrame frame, const Glyph& glyph);
+    Sprite create(const SpriteFrame& frame, const Glyph& glyph);
+    void change(Sprite& sprite, const SpriteFrame& frame, const Glyph& glyph);
     void reshape(const Sprite& sprite);
     void paint(const Sprite& sprite);
     xcb_render_picture_t colourPicture(const Glyph& glyph);
@@ -122,6 +125,7 @@ private:
     int paintCount_ = 0;
     ShieldAuraRenderer auraRenderer_;
     std::unique_ptr<CrackRenderer> crackRenderer_;
+    std::uint64_t nextVersion_ = 1;
     // The scene last shown, and the windows of its items (none: the item
     // shows nothing), in the scene's order.
     SceneFrame shown_;
@@ -131,7 +135,8 @@ private:
     QElapsedTimer sinceUpdate_;
     QObject timerContext_;
     std::vector<ObservationRegistrar::Token> observers_;
-    std::map<SpriteLook, std::vector<xcb_rectangle_t>> shapes_;
+    // By look, detailed or not.
+    std::map<std::pair<SpriteLook, bool>, std::vector<xcb_rectangle_t>> shapes_;
     std::map<std::size_t, QImage> opaqueImages_;
     std::map<std::size_t, std::unique_ptr<ServerPicture>> colourPictures_;
 };

@@ -5,55 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "Overlay/Shaped/PixelRuns.hpp"
 #include "Picture/OrderedDither.hpp"
 #include "Picture/PremultipliedPixels.hpp"
 
 namespace wraithly {
-
-long nearestBandRow(long row) {
-    return std::lround(static_cast<double>(row) / spriteShapeBandRows) * spriteShapeBandRows;
-}
-
-std::optional<SpriteFrame> spriteFrame(const ProjectedPest& pest, std::size_t glyph, double scale, int box,
-                                       int panelTop) {
-    if (!pestCanShow(pest)) return std::nullopt;
-    const double cx = pest.position.x * scale;
-    const double cy = pest.position.y * scale;
-    // Far outside any panel: nothing to show (and no integer overflow).
-    if (std::abs(cx) > 1e6 || std::abs(cy) > 1e6) return std::nullopt;
-
-    SpriteLook look;
-    look.glyph = glyph;
-    look.scaleSteps = static_cast<int>(std::lround(std::clamp(std::abs(pest.scale), 0.01, 4.0) * 100));
-    const double rotation = std::isfinite(pest.rotation) ? std::remainder(pest.rotation, 360.0) : 0;
-    look.rotationSteps = static_cast<int>(std::lround(rotation / 3)) % 120;
-    look.opacitySteps = static_cast<int>(std::lround(std::min(pest.opacity, 1.0) * 16));
-    if (look.opacitySteps <= 0) return std::nullopt;
-
-    const double k = look.scaleSteps / 100.0;
-    const double radians = look.rotationSteps * 3 * std::numbers::pi / 180;
-    look.side = static_cast<int>(std::ceil(box * k * (std::abs(std::cos(radians)) + std::abs(std::sin(radians))))) + 2;
-    // Whole bands, so that the box's bottom lies on a band's edge too.
-    look.side += (spriteShapeBandRows - look.side % spriteShapeBandRows) % spriteShapeBandRows;
-
-    SpriteFrame frame;
-    frame.x = static_cast<int>(std::lround(cx - look.side / 2.0));
-    const long top = panelTop + std::lround(cy - look.side / 2.0);
-    frame.y = static_cast<int>(nearestBandRow(top) - panelTop);
-    frame.transform = glyphTransform(k, radians, box, look.side / 2.0, look.side / 2.0);
-    if (pest.occlusionFrame) {
-        const PixelRect sprite{frame.x, frame.y, look.side, look.side};
-        if (const std::optional<PixelRect> hole = occludedPixels(*pest.occlusionFrame, scale, sprite)) {
-            if (hole->contains(sprite)) return std::nullopt;
-            look.hole = PixelRect{hole->x - frame.x, hole->y - frame.y, hole->width, hole->height};
-        }
-    }
-    frame.look = look;
-    return frame;
-}
 
 std::vector<xcb_rectangle_t> bandedShape(const QImage& source, int opacitySteps, const std::optional<PixelRect>& hole) {
     const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);

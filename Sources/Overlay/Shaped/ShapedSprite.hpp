@@ -9,59 +9,22 @@
 #include <optional>
 #include <vector>
 
-#include "Overlay/Scene/GlyphPlacement.hpp"
+#include "Overlay/Scene/SpritePlacement.hpp"
 #include "Picture/PixelRect.hpp"
 
 namespace wraithly {
 
-// How one creature looks in a shaped window, in the steps its shape is kept
-// for: the glyph, its scale in hundredths, its rotation in 3° steps, its
-// opacity in sixteenths, the window rectangle that hides it, relative to the
-// sprite's box, and whether its shape is at full resolution (detailedShape)
-// or in bands of rows (spriteShape).
-struct SpriteLook {
-    std::size_t glyph = 0;
-    int scaleSteps = 100;
-    int rotationSteps = 0;
-    int opacitySteps = 16;
-    std::optional<PixelRect> hole;
-    int side = 0;
-    bool detailed = false;
+// A creature's window shows its sprite, placed by the scene
+// (Overlay/Scene/SpritePlacement): a box of whole bands on whole pixels, and
+// its look in the steps that a shape is made for once and kept. Here: the
+// shapes and the colours of such windows.
 
-    auto operator<=>(const SpriteLook&) const = default;
-};
-
-// A creature's sprite: a square box of whole pixels around its (rounded)
-// centre, and the map from glyph pixels into that box.
-struct SpriteFrame {
-    SpriteLook look;
-    // The box's top-left corner in panel device pixels.
-    int x = 0;
-    int y = 0;
-    GlyphTransform transform;  // glyph pixels → box pixels
-};
-
-// The rows of one band of a sprite's shape. Every row of a band has the same
-// runs, so each run is one rectangle of this height: a few rectangles per
-// creature instead of one per row and run, which is what keeps the X server's
-// clipping cheap while the windows move.
-constexpr int spriteShapeBandRows = 4;
-// Gaps between runs of at most this many pixels are closed.
+// Every row of a band of a sprite's shape (spriteShapeBandRows) has the same
+// runs, so each run is one rectangle of the band's height: a few rectangles
+// per creature instead of one per row and run, which is what keeps the X
+// server's clipping cheap while the windows move. Gaps between runs of at
+// most this many pixels are closed.
 constexpr int spriteShapeGapPixels = 2;
-
-// The screen row nearest to `row` on which a band starts (a multiple of
-// `spriteShapeBandRows`).
-long nearestBandRow(long row);
-
-// The sprite of a projected pest with σ device pixels per point and glyph
-// images of `box` pixels, on a panel whose top edge lies on row `panelTop` of
-// the screen; none when nothing would show. The box's top is put on a screen
-// row that is a multiple of `spriteShapeBandRows` (the glyph moves with it, by
-// at most half a band), and its side is a whole number of bands: the bands of all sprites then start on the same rows,
-// and where the server cuts the windows below into bands of rows around them,
-// it needs few bands instead of one for nearly every row.
-std::optional<SpriteFrame> spriteFrame(const ProjectedPest& pest, std::size_t glyph, double scale, int box,
-                                       int panelTop = 0);
 
 // The shape of an image's pixels of at least half alpha, as y-x banded
 // rectangles: in bands of `spriteShapeBandRows` rows from its top, every

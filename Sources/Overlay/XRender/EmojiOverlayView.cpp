@@ -5,8 +5,6 @@
 #include <cmath>
 #include <utility>
 
-#include "Overlay/Scene/SceneMatch.hpp"
-
 namespace wraithly {
 
 namespace {
@@ -61,18 +59,10 @@ void EmojiOverlayView::renderAura(SceneFrame& next, std::optional<shieldAura::Au
 }
 
 void EmojiOverlayView::renderCracks(SceneFrame& next) {
-    const SceneMatch matched = match(shown_.cracks, next.cracks);
-    std::vector<const SceneCrack*> before(next.cracks.size(), nullptr);
-    for (const SceneMatch::Kept& kept : matched.kept) before[kept.now] = &shown_.cracks[kept.before];
-    for (std::size_t i = 0; i < next.cracks.size(); ++i) {
-        SceneCrack& crack = next.cracks[i];
-        const SceneCrack* old = before[i];
-        if (old && old->progress == crack.progress && old->seed == crack.seed) {
-            crack.picture.image = old->picture.image;
-            crack.picture.painted = old->picture.painted;
-            continue;
-        }
-        // Rendered again only when its opening (or its look) changed.
+    keepCrackPictures(shown_, next);
+    for (SceneCrack& crack : next.cracks) {
+        // Kept from the frame before: it looks the same.
+        if (crack.picture.image.version != 0) continue;
         auto key = crackKeys_.find(crack.key);
         if (key == crackKeys_.end()) key = crackKeys_.emplace(crack.key, nextKey_++).first;
         if (!crackRenderer_) crackRenderer_ = std::make_unique<CrackRenderer>();
