@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "Platform/X11Connection.hpp"
+#include "Platform/X11Properties.hpp"
 
 namespace wraithly {
 
