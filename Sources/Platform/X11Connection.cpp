@@ -62,11 +62,6 @@ X11Connection::~X11Connection() {
     if (connection_) xcb_disconnect(connection_);
 }
 
-X11Connection& X11Connection::shared() {
-    static X11Connection connection;
-    return connection;
-}
-
 bool X11Connection::isOpen() const { return connection_ && xcb_connection_has_error(connection_) == 0; }
 
 xcb_window_t X11Connection::root() const { return screen_ ? screen_->root : XCB_NONE; }

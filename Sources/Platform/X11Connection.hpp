@@ -15,7 +15,8 @@
 
 namespace wraithly {
 
-// One connection to the X server, shared by the live clients.
+// One connection to the X server. The program makes one (runWraithly) and
+// hands it to the live clients and the overlay, which share it.
 //
 // Opening never throws: without a display (or after the connection broke)
 // isOpen() is false and every reader built on it degrades to its documented
@@ -44,9 +45,6 @@ public:
     ~X11Connection();
     X11Connection(const X11Connection&) = delete;
     X11Connection& operator=(const X11Connection&) = delete;
-
-    // The process-wide connection to $DISPLAY, opened on first use.
-    static X11Connection& shared();
 
     // Connected, and the connection has not broken since.
     bool isOpen() const;
