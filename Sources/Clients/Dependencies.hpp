@@ -33,7 +33,9 @@ using UUIDGenerator = std::function<UUID()>;
 // two pausable clocks of `hauntingClock` are the same for every reader.
 //
 // Tests build `testValue()` and then assign the fields they want to replace.
-// The live value is built from the live clients (Clients/Live).
+// The live value is built once, by programDependencies in
+// App/Shell/ProgramDependencies, from the live clients (Clients/Live) and the
+// shell's own (App/Shell).
 struct Dependencies {
     ApplicationClient applicationClient;
     BeaconryClient beaconryClient;

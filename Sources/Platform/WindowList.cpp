@@ -9,6 +9,7 @@
 
 #include "Platform/TopLevelWindows.hpp"
 #include "Platform/X11Connection.hpp"
+#include "Platform/X11Properties.hpp"
 #include "Runtime/PlatformFailures.hpp"
 
 namespace wraithly {

@@ -5,85 +5,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <memory>
-#include <optional>
+#include <utility>
 #include <vector>
 
-#include "Platform/X11ErrorNames.hpp"
+#include "Platform/X11Atoms.hpp"
+#include "Platform/X11ExpectedErrors.hpp"
+#include "Platform/X11Extensions.hpp"
+#include "Platform/XcbReply.hpp"
 
 namespace wraithly {
 
-// Frees an xcb reply.
-struct XcbFree {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T>
-using XcbReply = std::unique_ptr<T, XcbFree>;
-
-// The atoms the live clients read. Interned once when the connection opens;
-// XCB_ATOM_NONE where interning failed.
-struct X11Atoms {
-    xcb_atom_t netSupportingWmCheck = XCB_ATOM_NONE;
-    xcb_atom_t netClientListStacking = XCB_ATOM_NONE;
-    xcb_atom_t netCurrentDesktop = XCB_ATOM_NONE;
-    xcb_atom_t netWmDesktop = XCB_ATOM_NONE;
-    xcb_atom_t netWmState = XCB_ATOM_NONE;
-    xcb_atom_t netWmStateHidden = XCB_ATOM_NONE;
-    xcb_atom_t netWmStateAbove = XCB_ATOM_NONE;
-    xcb_atom_t netWmStateFullscreen = XCB_ATOM_NONE;
-    xcb_atom_t netWmWindowType = XCB_ATOM_NONE;
-    xcb_atom_t netWmWindowTypeDesktop = XCB_ATOM_NONE;
-    xcb_atom_t netWmWindowTypeDock = XCB_ATOM_NONE;
-    xcb_atom_t netWmWindowTypeToolbar = XCB_ATOM_NONE;
-    xcb_atom_t netWmWindowTypeMenu = XCB_ATOM_NONE;
-    xcb_atom_t netWmWindowTypeUtility = XCB_ATOM_NONE;
-    xcb_atom_t netWmWindowTypeSplash = XCB_ATOM_NONE;
-    xcb_atom_t netWmWindowTypeDialog = XCB_ATOM_NONE;
-    xcb_atom_t netWmWindowTypeNormal = XCB_ATOM_NONE;
-    xcb_atom_t netWmWindowTypeDropdownMenu = XCB_ATOM_NONE;
-    xcb_atom_t netWmWindowTypePopupMenu = XCB_ATOM_NONE;
-    xcb_atom_t netWmWindowTypeTooltip = XCB_ATOM_NONE;
-    xcb_atom_t netWmWindowTypeNotification = XCB_ATOM_NONE;
-    xcb_atom_t netWmWindowTypeCombo = XCB_ATOM_NONE;
-    xcb_atom_t netWmWindowTypeDnd = XCB_ATOM_NONE;
-    xcb_atom_t netWmPid = XCB_ATOM_NONE;
-    xcb_atom_t netWmWindowOpacity = XCB_ATOM_NONE;
-    xcb_atom_t wmState = XCB_ATOM_NONE;
-    xcb_atom_t netFrameExtents = XCB_ATOM_NONE;
-};
-
-// Which X extensions the server offers in a version the live clients and the
-// overlay can use.
-struct X11Extensions {
-    bool xfixes = false;         // cursor-change and selection notifications, cursor images (XFIXES 1)
-    bool xfixesRegions = false;  // regions, and so the overlay's empty input region (XFIXES 2)
-    std::uint8_t xfixesFirstEvent = 0;
-    bool xinput2 = false;  // raw key presses (XInput 2.2)
-    std::uint8_t xinputOpcode = 0;
-    bool resource = false;      // client process ids (X-Resource 1.2)
-    bool randr = false;         // monitors (RandR 1.5)
-    bool render = false;        // the overlay's drawing (RENDER 0.10)
-    bool shape = false;         // the overlay's shaped windows without a compositor (SHAPE 1.1)
-    bool sharedMemory = false;  // images through shared memory (MIT-SHM 1.2)
-    // The opcodes and error codes of the extensions above that the server
-    // has, for naming the requests and errors it reports.
-    std::vector<X11ExtensionNumbers> numbers;
-};
-
-// The errors a request may meet in the ordinary course of things; those are
-// not reported.
-enum class ExpectedX11Errors {
-    none,
-    // The request names another client's window, which may be destroyed
-    // before the server gets to it: BadWindow, BadDrawable, BadMatch.
-    vanishedWindow,
-    // The request names one of our own windows that another client
-    // destroyed, or a picture made on it, which the server freed with the
-    // window: BadWindow, BadDrawable, BadPicture.
-    destroyedResource,
-};
-
-// One connection to the X server, shared by the live clients.
+// One connection to the X server. The program makes one (runWraithly) and
+// hands it to the live clients and the overlay, which share it.
 //
 // Opening never throws: without a display (or after the connection broke)
 // isOpen() is false and every reader built on it degrades to its documented
@@ -112,9 +45,6 @@ public:
     ~X11Connection();
     X11Connection(const X11Connection&) = delete;
     X11Connection& operator=(const X11Connection&) = delete;
-
-    // The process-wide connection to $DISPLAY, opened on first use.
-    static X11Connection& shared();
 
     // Connected, and the connection has not broken since.
     bool isOpen() const;
@@ -168,24 +98,8 @@ public:
 
 private:
     friend class X11ExpectedErrors;
-    // Requests sent between two sequence numbers (exclusive) whose errors of
-    // a kind are expected, naming any resource or one of `resources`;
-    // `closed` once the scope that marked them is gone.
-    struct ExpectedRange {
-        std::uint64_t id = 0;
-        unsigned int first = 0;
-        unsigned int last = 0;
-        bool closed = false;
-        ExpectedX11Errors errors = ExpectedX11Errors::none;
-        std::vector<std::uint32_t> resources;
-    };
 
     void dispatch(const xcb_generic_event_t& event);
-    bool isExpected(const xcb_generic_error_t& error, ExpectedX11Errors expected) const;
-    bool isExpectedBySequence(const xcb_generic_error_t& error) const;
-    // Forgets the closed ranges whose requests the server has answered:
-    // everything up to `sequence`.
-    void forgetExpectedUpTo(unsigned int sequence);
 
     xcb_connection_t* connection_ = nullptr;
     const xcb_screen_t* screen_ = nullptr;
@@ -194,47 +108,7 @@ private:
     std::vector<std::pair<HandlerID, EventHandler>> handlers_;
     HandlerID nextHandlerID_ = 1;
     bool dispatching_ = false;
-    std::vector<ExpectedRange> expectedRanges_;
-    std::uint64_t nextExpectedID_ = 1;
+    X11ExpectedErrorRanges expectedErrors_;
 };
-
-// Marks the requests sent on the connection while it lives as ones that may
-// meet the expected errors, which then stay quiet when they arrive among the
-// events. For requests that name other clients' windows, which may vanish at
-// any time. Made and dropped on the connection's thread; scopes may nest.
-class X11ExpectedErrors {
-public:
-    X11ExpectedErrors(X11Connection& connection, ExpectedX11Errors errors);
-    // Marks the requests sent after the one numbered `since` (exclusive), and
-    // until this goes, as ones that may meet the expected errors naming one
-    // of `resources`; errors naming other resources are reported as ever. For
-    // resources of ours that another client destroyed: the event that tells
-    // of it carries the number of the last request the server had carried
-    // out before, and every request after that one may still name them, until
-    // we have let go of them.
-    X11ExpectedErrors(X11Connection& connection, ExpectedX11Errors errors, std::vector<std::uint32_t> resources,
-                      unsigned int since);
-    ~X11ExpectedErrors();
-    X11ExpectedErrors(const X11ExpectedErrors&) = delete;
-    X11ExpectedErrors& operator=(const X11ExpectedErrors&) = delete;
-
-private:
-    void open(ExpectedX11Errors errors, unsigned int first, std::vector<std::uint32_t> resources);
-
-    X11Connection& connection_;
-    std::uint64_t id_ = 0;
-};
-
-// Property helpers. A missing window, a missing property or one of another
-// type or format give no value. The window may be another client's: an error
-// saying it vanished is expected.
-xcb_get_property_cookie_t requestProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
-                                          xcb_atom_t type, std::uint32_t maxItems = 1024);
-// The 32-bit items of a property of the given type (XCB_ATOM_ANY: any type).
-std::optional<std::vector<std::uint32_t>> property32Reply(X11Connection& connection, xcb_get_property_cookie_t cookie,
-                                                          xcb_atom_t type);
-// The first 32-bit item of a property of the given type.
-std::optional<std::uint32_t> firstProperty32(X11Connection& connection, xcb_window_t window, xcb_atom_t property,
-                                             xcb_atom_t type);
 
 }  // namespace wraithly

@@ -44,9 +44,10 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     WraithlySettings::setStandardStore(std::make_shared<QSettingsStore>());
 
+    X11Connection connection;
     QtScheduler scheduler;
-    ShellControllers controllers(X11Connection::shared());
-    Dependencies dependencies = programDependencies(scheduler, controllers, {});
+    ShellControllers controllers(connection);
+    Dependencies dependencies = programDependencies(scheduler, connection, controllers, {});
     // The measurement reports no launch anywhere.
     dependencies.beaconryClient = BeaconryClient{[] { return ready(); }};
     WraithlyAppDelegate delegate(dependencies, scheduler);

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         fade = fade || std::string_view(argv[i]) == "--fade";
     }
     std::signal(SIGTERM, requestTermination);
-    X11Connection& connection = X11Connection::shared();
+    X11Connection connection;
     if (!connection.isOpen()) {
         std::fprintf(stderr, "no X display\n");
         return 1;

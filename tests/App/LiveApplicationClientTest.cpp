@@ -18,6 +18,7 @@
 #include "App/Shell/LiveApplicationClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
 #include "Features/WraithlySettings.hpp"
+#include "Platform/X11Connection.hpp"
 #include "Support/Tasks.hpp"
 
 namespace wraithly {
@@ -34,12 +35,16 @@ struct ClientFixture : ::testing::Test {
     // The controllers of this test program, one of each as in the program.
     // Never destroyed: their windows must not be torn down after the
     // application object.
+    static X11Connection& connection() {
+        static auto* connection = new X11Connection;
+        return *connection;
+    }
     static AboutPanelController& aboutPanel() {
-        static auto* controller = new AboutPanelController;
+        static auto* controller = new AboutPanelController(connection());
         return *controller;
     }
     static HowToPlayPanelController& howToPlayPanel() {
-        static auto* controller = new HowToPlayPanelController;
+        static auto* controller = new HowToPlayPanelController(connection());
         return *controller;
     }
     static CertificateController& certificate() {

@@ -12,6 +12,7 @@
 #include "Clients/Live/QSettingsStore.hpp"
 #include "Features/WraithlySettings.hpp"
 #include "PanelTestSupport.hpp"
+#include "Platform/X11Connection.hpp"
 
 namespace wraithly {
 namespace {
@@ -68,7 +69,8 @@ protected:
 
     QTemporaryDir folder;
     std::shared_ptr<QSettingsStore> store;
-    HowToPlayPanelController controller;
+    X11Connection connection;  // unused by panels on the offscreen platform
+    HowToPlayPanelController controller{connection};
 };
 
 TEST_F(HowToPlayController, BoxFollowsTheSettingAndWritesTheFileAtOnce) {
@@ -152,7 +154,8 @@ TEST_F(HowToPlayController, ALaterShowKeepsTheSettingOfTheFirst) {
 
 TEST(AboutController, OnePanelBroughtBackWhereItWas) {
     test_support::ensureApplication();
-    AboutPanelController controller;
+    X11Connection connection;
+    AboutPanelController controller(connection);
     EXPECT_EQ(controller.window(), nullptr);
     const NewTopLevels made;
     controller.show();
@@ -175,7 +178,8 @@ TEST(AboutController, OnePanelBroughtBackWhereItWas) {
 
 TEST(AboutController, ShowActivatesThePanelOnceTheLoopRuns) {
     test_support::ensureApplication();
-    AboutPanelController controller;
+    X11Connection connection;
+    AboutPanelController controller(connection);
     controller.show();
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), controller.window());

@@ -1,5 +1,6 @@
 // SIGTERM, SIGINT and SIGHUP reach the main thread through the self-pipe,
-// including a signal that came before anyone listened; SIGPIPE ends nothing.
+// including a signal that came before anyone listened; SIGPIPE ends nothing;
+// a pipe the system refuses is reported.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -8,10 +9,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "App/AppTestSupport.hpp"
 #include "App/Shell/TerminationSignals.hpp"
+#include "Platform/CollectedFailures.hpp"
+#include "Platform/NoFreeDescriptors.hpp"
 
 namespace wraithly {
 namespace {
@@ -48,6 +52,32 @@ TEST(TerminationSignals, AWriteToAPipeWithoutReaderFailsAndEndsNothing) {
     ::pclose(status);
     const unsigned long long ignored = std::stoull(std::string(line).substr(7), nullptr, 16);
     EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << line;
+}
+
+// In a process of its own, while no descriptor is free: the pipe cannot be
+// made, which is reported once however often the handlers are asked for, and
+// SIGTERM keeps its default. The process ends with the number of reports
+// (100 when something was installed after all) and writes them out.
+TEST(TerminationSignalsDeathTest, APipeTheSystemRefusesIsReportedOnce) {
+    const auto installWithoutDescriptors = [] {
+        test_support::CollectedFailures collected;
+        bool installed = false;
+        {
+            const test_support::NoFreeDescriptors limit;
+            installed = TerminationSignals::install();
+            const TerminationSignals listener([](int) {});  // asks again
+        }
+        struct sigaction disposition {};
+        ::sigaction(SIGTERM, nullptr, &disposition);
+        for (const PlatformFailure& failure : collected.failures()) {
+            std::fprintf(stderr, "[%s: %s]\n", failure.what.c_str(), failure.detail.c_str());
+        }
+        const bool caught = installed || disposition.sa_handler != SIG_DFL;
+        std::_Exit(caught ? 100 : static_cast<int>(collected.failures().size()));
+    };
+    EXPECT_EXIT(installWithoutDescriptors(), testing::ExitedWithCode(1),
+                "\\[pipe2 failed for the termination signals: Too many open files; the program ends at once on "
+                "SIGTERM, SIGINT and SIGHUP instead of quitting\\]");
 }
 
 }  // namespace

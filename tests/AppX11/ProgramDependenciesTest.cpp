@@ -37,9 +37,10 @@ protected:
         test_support::ensureApplication();
     }
 
+    X11Connection connection;
     QtScheduler scheduler;
-    ShellControllers controllers{X11Connection::shared()};
-    const Dependencies live = programDependencies(scheduler, controllers, {});
+    ShellControllers controllers{connection};
+    const Dependencies live = programDependencies(scheduler, connection, controllers, {});
 };
 
 TEST_F(ProgramDependenciesTest, EveryCopySharesTheSameHauntingClocks) {

@@ -15,6 +15,7 @@
 #include <QImage>
 
 #include "Platform/X11Connection.hpp"
+#include "Platform/X11Properties.hpp"
 
 namespace wraithly::end_to_end {
 

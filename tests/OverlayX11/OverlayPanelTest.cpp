@@ -20,9 +20,9 @@ using namespace overlay_test;
 class OverlayOnOneMonitor : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(X11Connection::shared().isOpen()) << "run inside scripts/x11-session";
+        ASSERT_TRUE(overlayConnection().isOpen()) << "run inside scripts/x11-session";
         capture(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#707070")});
-        controller = std::make_unique<OverlayController>(X11Connection::shared());
+        controller = std::make_unique<OverlayController>(overlayConnection());
     }
     void TearDown() override {
         controller.reset();

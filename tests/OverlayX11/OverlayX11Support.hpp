@@ -216,10 +216,17 @@ struct WindowFacts {
     int inputRectangles = -1;
 };
 
+// The connection the overlay under test is made on: one for the whole test
+// program, as the program has one.
+inline X11Connection& overlayConnection() {
+    static X11Connection connection;
+    return connection;
+}
+
 // Waits until the server has carried out every request the overlay sent on
-// the shared connection (requests of two connections are not ordered).
+// its connection (requests of two connections are not ordered).
 inline void syncOverlayConnection() {
-    xcb_connection_t* c = X11Connection::shared().connection();
+    xcb_connection_t* c = overlayConnection().connection();
     XcbReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
@@ -255,7 +262,7 @@ inline std::vector<xcb_window_t> stackingOrder(X11Connection& x11) {
 }
 
 // Destroys a window from this connection, as another client would (the
-// overlay's windows live on the shared connection), and waits until the
+// overlay's windows live on overlayConnection()), and waits until the
 // server has done it.
 inline void destroyFromAnotherClient(X11Connection& x11, xcb_window_t window) {
     xcb_connection_t* c = x11.connection();

@@ -60,7 +60,8 @@ inline QImage readBack(XRenderContext& context, xcb_render_picture_t source, int
 // Images of one size after another, then a size beyond the shared segment's
 // first size, each read back exactly as set.
 inline void expectUploadsReadBackExactly(bool sharedMemory) {
-    XRenderContext context(X11Connection::shared());
+    X11Connection connection;
+    XRenderContext context(connection);
     ASSERT_TRUE(context.isUsable());
     EXPECT_EQ(context.usesSharedMemory(), sharedMemory);
     ServerPicture picture(context);

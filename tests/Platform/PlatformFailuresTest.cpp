@@ -15,6 +15,7 @@
 #include "Clients/Live/QSettingsStore.hpp"
 #include "Clients/Live/QtScheduler.hpp"
 #include "Platform/CollectedFailures.hpp"
+#include "Platform/NoFreeDescriptors.hpp"
 #include "Platform/SystemTimeWatcher.hpp"
 #include "Platform/X11Connection.hpp"
 #include "Platform/X11TestSupport.hpp"
@@ -28,6 +29,7 @@ using namespace std::chrono_literals;
 namespace {
 
 using test_support::CollectedFailures;
+using test_support::NoFreeDescriptors;
 using test_support::ScopedApplication;
 
 TEST(PlatformFailures, AReplacedHandlerReceivesEachFailureOnceAndANewHandlerAgain) {
@@ -144,26 +146,6 @@ TEST(PlatformFailures, AClockWhoseResolutionCannotBeReadIsReported) {
     EXPECT_GT(makeSuspendingClock(loop)->minimumResolution(), Duration::zero());
     EXPECT_EQ(collected.failures().size(), 1u);
 }
-
-// Lowers the limit on open files to the lowest free descriptor, so that no
-// new descriptor can be made until it goes.
-class NoFreeDescriptors {
-public:
-    NoFreeDescriptors() {
-        ::getrlimit(RLIMIT_NOFILE, &saved_);
-        const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        ::close(lowestFree);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
-        ::setrlimit(RLIMIT_NOFILE, &lowered);
-    }
-    ~NoFreeDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
-    NoFreeDescriptors(const NoFreeDescriptors&) = delete;
-    NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
-
-private:
-    rlimit saved_{};
-};
 
 TEST(PlatformFailures, TimersTheKernelWillNotMakeAreReported) {
     ScopedApplication application;

@@ -9,6 +9,7 @@
 #include "App/Panels/HowToPlayPanelController.hpp"
 #include "App/Shell/LiveApplicationClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
+#include "Platform/X11Connection.hpp"
 #include "Program/ProgramTestSupport.hpp"
 #include "Support/Tasks.hpp"
 
@@ -24,8 +25,9 @@ Task<void> storeInto(Task<bool> task, std::shared_ptr<std::optional<bool>> into)
 std::optional<bool> openURL(const char* text) {
     QtScheduler scheduler;
     // openURL reaches no panel.
-    AboutPanelController about;
-    HowToPlayPanelController howToPlay;
+    X11Connection connection;
+    AboutPanelController about(connection);
+    HowToPlayPanelController howToPlay(connection);
     const ApplicationClient client = liveApplicationClient(scheduler, about, howToPlay);
     auto result = std::make_shared<std::optional<bool>>();
     test_support::start(scheduler, storeInto(client.openURL(*URL::parse(text)), result));

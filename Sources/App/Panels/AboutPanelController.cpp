@@ -8,7 +8,7 @@ namespace wraithly {
 
 void AboutPanelController::show() {
     if (!window_) window_ = makeWindow(AboutPanelContent::fromBuild(), applicationIcon());
-    bringPanelForward(window_.get());
+    bringPanelForward(connection_, window_.get());
 }
 
 std::unique_ptr<QDialog> AboutPanelController::makeWindow(const AboutPanelContent& content, const QImage& icon) {

@@ -9,13 +9,17 @@
 
 namespace wraithly {
 
+class X11Connection;
+
 // Owns the About panel: builds it on the first show, keeps it for the life of
 // the controller and brings the same panel forward on every later show, where
 // the user last left it. The program's one controller belongs to
 // ShellControllers. Main thread only; destroy it before the QApplication.
 class AboutPanelController {
 public:
-    AboutPanelController() = default;
+    // A panel already open on another desktop is brought to the user's
+    // through `connection`.
+    explicit AboutPanelController(X11Connection& connection) : connection_(connection) {}
     AboutPanelController(const AboutPanelController&) = delete;
     AboutPanelController& operator=(const AboutPanelController&) = delete;
 
@@ -30,6 +34,7 @@ public:
     static std::unique_ptr<QDialog> makeWindow(const AboutPanelContent& content, const QImage& icon);
 
 private:
+    X11Connection& connection_;
     std::unique_ptr<QDialog> window_;
 };
 

@@ -11,7 +11,7 @@ void HowToPlayPanelController::show(Shared<bool> showAtLaunch) {
         auto* view = new HowToPlayView(std::move(showAtLaunch), [this] { close(); });
         window_ = makeWindow(view);
     }
-    bringPanelForward(window_.get());
+    bringPanelForward(connection_, window_.get());
 }
 
 void HowToPlayPanelController::close() {

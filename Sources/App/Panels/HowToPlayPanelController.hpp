@@ -9,13 +9,17 @@
 
 namespace wraithly {
 
+class X11Connection;
+
 // Owns the How-to-Play panel: builds it on the first show, keeps it for the
 // life of the controller and brings the same panel forward on every later show,
 // where the user last left it. The program's one controller belongs to
 // ShellControllers. Main thread only; destroy it before the QApplication.
 class HowToPlayPanelController {
 public:
-    HowToPlayPanelController() = default;
+    // A panel already open on another desktop is brought to the user's
+    // through `connection`.
+    explicit HowToPlayPanelController(X11Connection& connection) : connection_(connection) {}
     HowToPlayPanelController(const HowToPlayPanelController&) = delete;
     HowToPlayPanelController& operator=(const HowToPlayPanelController&) = delete;
 
@@ -34,6 +38,7 @@ public:
     static std::unique_ptr<QDialog> makeWindow(HowToPlayView* view);
 
 private:
+    X11Connection& connection_;
     std::unique_ptr<QDialog> window_;
 };
 

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "App/Style/Palette.hpp"
-#include "App/Panels/WindowDesktop.hpp"
+#include "Platform/WindowDesktop.hpp"
 
 namespace wraithly {
 namespace {
@@ -17,6 +17,15 @@ namespace {
 int heightAtWidth(QWidget* widget, int width) {
     const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : -1;
     return height > 0 ? height : widget->sizeHint().height();
+}
+
+// Moves a panel that is on screen to the user's desktop; only Qt's X11
+// platform shows it as an X window the window manager moves.
+void movePanelToCurrentDesktop(X11Connection& connection, const QWidget& panel) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") || !panel.isWindow() || !panel.internalWinId()) {
+        return;
+    }
+    moveToCurrentDesktop(connection, static_cast<xcb_window_t>(panel.internalWinId()));
 }
 
 }  // namespace
@@ -49,10 +58,10 @@ std::unique_ptr<QDialog> makePanelWindow(QWidget* view, const QString& title, co
     return panel;
 }
 
-void bringPanelForward(QWidget* panel) {
+void bringPanelForward(X11Connection& connection, QWidget* panel) {
     // A panel still open on another desktop comes to the user's, where it
     // was; a minimised one comes back.
-    if (panel->isVisible()) moveToCurrentDesktop(*panel);
+    if (panel->isVisible()) movePanelToCurrentDesktop(connection, *panel);
     if (panel->windowState() & Qt::WindowMinimized) {
         panel->setWindowState(panel->windowState() & ~Qt::WindowMinimized);
     }

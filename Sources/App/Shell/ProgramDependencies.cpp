@@ -16,11 +16,10 @@
 
 namespace wraithly {
 
-Dependencies programDependencies(QtScheduler& scheduler, ShellControllers& controllers,
+Dependencies programDependencies(QtScheduler& scheduler, X11Connection& connection, ShellControllers& controllers,
                                  const TelemetryConfiguration& telemetry) {
     const AnyClock continuousClock = makeContinuousClock(scheduler);
     const AnyClock suspendingClock = makeSuspendingClock(scheduler);
-    X11Connection& connection = X11Connection::shared();
 
     // Every entry named: the warnings leave no entry out unnoticed.
     return Dependencies{

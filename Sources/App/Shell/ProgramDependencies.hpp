@@ -7,6 +7,7 @@ namespace wraithly {
 
 class QtScheduler;
 class ShellControllers;
+class X11Connection;
 
 // The dependencies of the running program, every one of the fourteen entries
 // live, assembled here and nowhere else, on the Qt event loop's scheduler:
@@ -15,15 +16,16 @@ class ShellControllers;
 //   (its updater);
 // - the launch telemetry on `telemetry`;
 // - the live cursor, window, random and system time clients, the cursor and
-//   window clients on the process's shared X connection (driven by the event
-//   loop);
+//   window clients on `connection`, the program's one X connection (driven by
+//   the event loop);
 // - continuousClock (CLOCK_BOOTTIME) and suspendingClock (CLOCK_MONOTONIC)
 //   on the scheduler, clock = continuousClock, and hauntingClock built once
 //   from the two, so every copy pauses and sleeps on the same pausable clocks;
 // - calendar = the system calendar, now = systemDate, uuid = random UUIDs.
 // Build it once, on the main thread, and hand copies to every reader; the
-// scheduler and the controllers must outlive every copy (ShellControllers).
-Dependencies programDependencies(QtScheduler& scheduler, ShellControllers& controllers,
+// scheduler, the connection and the controllers must outlive every copy
+// (ShellControllers).
+Dependencies programDependencies(QtScheduler& scheduler, X11Connection& connection, ShellControllers& controllers,
                                  const TelemetryConfiguration& telemetry);
 
 }  // namespace wraithly

@@ -20,17 +20,18 @@ class X11Connection;
 // sends to, and no effect reaches it.)
 //
 // Lifetime rule: the program makes one ShellControllers on the main thread
-// after its QApplication and before the store (runWraithly), and hands
-// references to it to the live clients that reach it (programDependencies).
+// after its QApplication and its X connection and before the store
+// (runWraithly), and hands references to it to the live clients that reach it
+// (programDependencies).
 // It is destroyed after the store, once the store's effects and the
-// scheduler's background tasks have ended, and before the QApplication, so
-// that every effect finds its controller and every window goes while the
-// application still exists. Copies of the dependency record must not outlive
+// scheduler's background tasks have ended, and before the X connection and
+// the QApplication, so that every effect finds its controller and every
+// window goes while the application still exists. Copies of the dependency record must not outlive
 // it. Main thread only.
 class ShellControllers {
 public:
-    // The overlay on `connection`; the updater on this build's feed, its
-    // results shown by the prompt.
+    // The overlay and the panels on `connection`; the updater on this build's
+    // feed, its results shown by the prompt.
     explicit ShellControllers(X11Connection& connection);
     ~ShellControllers();
     ShellControllers(const ShellControllers&) = delete;

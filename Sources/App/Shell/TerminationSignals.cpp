@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include <QSocketNotifier>
+
+#include "Runtime/PlatformFailures.hpp"
 
 namespace wraithly {
 
@@ -25,6 +29,21 @@ extern "C" void writeSignalToPipe(int signal) {
 
 extern "C" void ignoreSignal(int) {}
 
+struct TerminationSignal {
+    int number;
+    const char* name;
+};
+
+constexpr TerminationSignal terminationSignals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+
+// A signal whose handler is not in place keeps its default: it ends the
+// program at once, without the orderly quit.
+void reportUninstalled(const char* call, int error, const std::string& signalNames) {
+    reportPlatformFailure(std::string(call) + " failed for the termination signals",
+                          std::generic_category().message(error) + "; the program ends at once on " + signalNames +
+                              " instead of quitting");
+}
+
 }  // namespace
 
 void TerminationSignals::ignoreBrokenPipes() {
@@ -38,14 +57,23 @@ void TerminationSignals::ignoreBrokenPipes() {
 bool TerminationSignals::install() {
     if (pipeFds[0] >= 0) return true;
     if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        const int error = errno;
         pipeFds[0] = pipeFds[1] = -1;
+        reportUninstalled("pipe2", error, "SIGTERM, SIGINT and SIGHUP");
         return false;
     }
     struct sigaction action {};
     action.sa_handler = writeSignalToPipe;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    std::string refused;
+    int error = 0;
+    for (const TerminationSignal& signal : terminationSignals) {
+        if (::sigaction(signal.number, &action, nullptr) == 0) continue;
+        error = errno;
+        refused += (refused.empty() ? "" : ", ") + std::string(signal.name);
+    }
+    if (!refused.empty()) reportUninstalled("sigaction", error, refused);
     return true;
 }
 

@@ -14,7 +14,10 @@ namespace wraithly {
 class TerminationSignals {
 public:
     // Creates the pipe and installs the handlers once; later calls do nothing.
-    // Answers whether the handlers are in place.
+    // Answers whether the pipe is made; the handlers the system accepts are
+    // then in place. A pipe or a handler the system refuses is reported once
+    // through reportPlatformFailure: a signal without its handler ends the
+    // program at once, as it does by default.
     static bool install();
 
     // Keeps SIGPIPE from ending the program: a write to a pipe whose reader

@@ -68,11 +68,15 @@ int runWraithly(int& argc, char** argv, const AppConfiguration& configuration) {
     beaconry::MainBundle::setInfoDictionary(infoDictionary(configuration));
     WraithlySettings::setStandardStore(std::make_shared<QSettingsStore>());
 
+    // The program's one connection to the X server, handed to every layer
+    // that talks to it; it outlives them all.
+    X11Connection connection;
     QtScheduler scheduler;
     // Made after the application and before the store, gone after the store
     // and before the application (the rule in ShellControllers.hpp).
-    ShellControllers controllers(X11Connection::shared());
-    WraithlyAppDelegate delegate(programDependencies(scheduler, controllers, configuration.telemetry), scheduler);
+    ShellControllers controllers(connection);
+    WraithlyAppDelegate delegate(programDependencies(scheduler, connection, controllers, configuration.telemetry),
+                                 scheduler);
 
     const TerminationSignals signalsToQuit([](int) { quitApplication(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,

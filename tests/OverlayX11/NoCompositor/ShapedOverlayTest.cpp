@@ -21,9 +21,9 @@ using namespace overlay_test;
 class OverlayWithoutCompositor : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(X11Connection::shared().isOpen()) << "run inside scripts/x11-session --no-compositor";
+        ASSERT_TRUE(overlayConnection().isOpen()) << "run inside scripts/x11-session --no-compositor";
         capture(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#707070")});
-        controller = std::make_unique<OverlayController>(X11Connection::shared());
+        controller = std::make_unique<OverlayController>(overlayConnection());
     }
     void TearDown() override {
         controller.reset();

@@ -15,8 +15,8 @@ using namespace overlay_test;
 class OverlayOnTwoMonitors : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(X11Connection::shared().isOpen()) << "run inside scripts/x11-session --monitors 2";
-        controller = std::make_unique<OverlayController>(X11Connection::shared());
+        ASSERT_TRUE(overlayConnection().isOpen()) << "run inside scripts/x11-session --monitors 2";
+        controller = std::make_unique<OverlayController>(overlayConnection());
     }
     void TearDown() override {
         controller.reset();

@@ -108,8 +108,8 @@ bool holdsManagedClient(xcb_connection_t* c, xcb_window_t window, xcb_atom_t wmS
 class OverlayAcrossWindowManagerRestart : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(X11Connection::shared().isOpen()) << "run inside scripts/x11-session";
-        controller = std::make_unique<OverlayController>(X11Connection::shared());
+        ASSERT_TRUE(overlayConnection().isOpen()) << "run inside scripts/x11-session";
+        controller = std::make_unique<OverlayController>(overlayConnection());
         xcb_connection_t* c = queries.connection();
         XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 8, "WM_STATE"), nullptr));
         ASSERT_TRUE(atom);

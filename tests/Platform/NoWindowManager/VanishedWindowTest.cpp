@@ -13,6 +13,7 @@
 #include "Platform/CollectedFailures.hpp"
 #include "Platform/WindowList.hpp"
 #include "Platform/X11Connection.hpp"
+#include "Platform/X11Properties.hpp"
 #include "Platform/X11TestSupport.hpp"
 
 namespace wraithly {
