@@ -18,7 +18,7 @@
 #include "Clients/Live/SystemCalendar.hpp"
 #include "Clients/PausableClock.hpp"
 #include "Features/WraithlySettings.hpp"
-#include "Platform/LiveClientTestSupport.hpp"
+#include "Clients/Live/LiveClientTestSupport.hpp"
 #include "Platform/X11Connection.hpp"
 
 namespace wraithly {

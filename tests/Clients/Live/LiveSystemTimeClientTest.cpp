@@ -8,7 +8,7 @@
 
 #include "Clients/Live/LiveSystemTimeClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
-#include "Platform/LiveClientTestSupport.hpp"
+#include "Clients/Live/LiveClientTestSupport.hpp"
 #include "Platform/StandInFiles.hpp"
 
 namespace wraithly {

@@ -10,7 +10,7 @@
 
 #include "Overlay/XRender/EmojiOverlayView.hpp"
 #include "Overlay/XRender/ImageSurface.hpp"
-#include "OverlayTestSupport.hpp"
+#include "Overlay/OverlayTestSupport.hpp"
 
 namespace wraithly {
 namespace {

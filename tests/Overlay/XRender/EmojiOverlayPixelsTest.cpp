@@ -8,7 +8,7 @@
 
 #include "Overlay/XRender/EmojiOverlayView.hpp"
 #include "Overlay/XRender/ImageSurface.hpp"
-#include "OverlayTestSupport.hpp"
+#include "Overlay/OverlayTestSupport.hpp"
 
 namespace wraithly {
 namespace {
