@@ -84,10 +84,11 @@ TEST_F(ProgramDependenciesTest, ClocksCalendarDatesAndIdentifiersAreTheSystems) 
 }
 
 TEST_F(ProgramDependenciesTest, TheShellsClientsReachTheControllersTheyWereHanded) {
+    // Started, the overlay has its panels; stopped, none.
     ASSERT_TRUE(await(scheduler, live.overlayClient.start()));
-    EXPECT_TRUE(controllers.overlay().isStarted());
+    EXPECT_FALSE(controllers.overlay().windows().empty());
     ASSERT_TRUE(await(scheduler, live.overlayClient.stop()));
-    EXPECT_FALSE(controllers.overlay().isStarted());
+    EXPECT_TRUE(controllers.overlay().windows().empty());
 
     ASSERT_TRUE(await(scheduler, live.applicationClient.showAbout()));
     ASSERT_NE(controllers.aboutPanel().window(), nullptr);

@@ -14,10 +14,10 @@
 
 #include "Clients/Live/QSettingsStore.hpp"
 #include "Clients/Live/QtScheduler.hpp"
-#include "Platform/CollectedFailures.hpp"
+#include "Support/CollectedFailures.hpp"
 #include "Platform/SystemTimeWatcher.hpp"
 #include "Platform/X11Connection.hpp"
-#include "Platform/X11TestSupport.hpp"
+#include "Support/X11Session.hpp"
 #include "Runtime/Clock.hpp"
 #include "Runtime/PlatformFailures.hpp"
 #include "Runtime/RunLoop.hpp"

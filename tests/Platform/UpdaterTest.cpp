@@ -21,7 +21,7 @@
 
 #include "Platform/Updater.hpp"
 #include "Platform/VersionFeed.hpp"
-#include "Platform/X11TestSupport.hpp"
+#include "Support/X11Session.hpp"
 #include "Support/MemoryGrowth.hpp"
 
 namespace wraithly {

@@ -19,7 +19,7 @@ namespace wraithly {
 // It also keeps the tasks that the live clients run on it outside the store
 // (their streams' producers): the program cancels them and lets them end
 // before the clients' objects and the scheduler go.
-class QtScheduler final : public QObject, public Scheduler {
+class QtScheduler : public QObject, public Scheduler {
 public:
     explicit QtScheduler(QObject* parent = nullptr);
     ~QtScheduler() override;
