@@ -1,7 +1,7 @@
 #pragma once
 
 // The XRender room: TranslucentOverlayPanel and EmojiOverlayView (damage into surface calls), the
-// surfaces (XRenderSurface, ImageSurface for tests), XRenderContext, ServerPicture, SharedMemoryUpload, OverlayWindow.
+// surface (XRenderSurface), XRenderContext, ServerPicture, SharedMemoryUpload, OverlayWindow.
 
 #include <cstdint>
 #include <memory>
