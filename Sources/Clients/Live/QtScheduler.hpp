@@ -28,10 +28,6 @@ public:
     TimerID scheduleAt(clockid_t clock, Duration deadline, Job job) override;
     void cancelTimer(TimerID id) override;
 
-    std::size_t pendingTimerCount() const { return timers_.size(); }
-    // The timers that have fired so far: how often a timer woke the loop.
-    std::size_t firedTimerCount() const { return firedTimers_; }
-
     // The live clients' own long-running tasks, started on this scheduler.
     TaskGroup& backgroundTasks() { return backgroundTasks_; }
 
@@ -53,7 +49,6 @@ private:
     std::map<clockid_t, ClockTimer> clocks_;
     std::map<TimerID, Timer> timers_;
     TimerID nextTimer_ = 0;
-    std::size_t firedTimers_ = 0;
     TaskGroup backgroundTasks_{*this};
 };
 

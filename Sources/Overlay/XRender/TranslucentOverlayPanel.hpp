@@ -33,8 +33,6 @@ public:
     void handleEvent(const xcb_generic_event_t& event) override;
     std::vector<xcb_window_t> windows() const override { return {window_.window()}; }
     std::vector<std::uint32_t> resourcesOf(xcb_window_t window) const override;
-    int paintCount() const override;
-    bool auraTimerActive() const override;
 
 private:
     XRenderContext& context_;
