@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Overlay/XRender/EmojiOverlayView.hpp"
-#include "Overlay/XRender/ImageSurface.hpp"
 #include "Overlay/Projection/DisplayOverlay.hpp"
+#include "Support/ImageSurface.hpp"
 
 using namespace wraithly;
 
@@ -70,7 +70,7 @@ void BM_OverlayRepaint(benchmark::State& state) {
     const std::vector<DisplayGeometry> displays{{1, {0, 0, 1920, 1080}}};
     GlyphCache glyphs(1);
     EmojiOverlayModel model;
-    ImageSurface surface(1920, 1080);
+    test_support::ImageSurface surface(1920, 1080);
     EmojiOverlayView view(model, glyphs, surface, 1920, 1080);
     // Frames prepared up front, so only the repaint is measured.
     std::vector<std::vector<ProjectedPest>> frames;

@@ -39,8 +39,6 @@ public:
 
     std::optional<DayInterval> dayInterval(Date date) const override;
 
-    double secondsFromUTC() const { return secondsFromUTC_; }
-
 private:
     double secondsFromUTC_;
 };

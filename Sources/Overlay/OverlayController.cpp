@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include <algorithm>
 #include <set>
 
 #include "Platform/CompositorWatch.hpp"
@@ -73,17 +72,6 @@ std::vector<xcb_window_t> OverlayController::windows() const {
     return result;
 }
 
-int OverlayController::paintCount() const {
-    int count = 0;
-    for (const auto& [id, entry] : entries_) count += entry.panel->paintCount();
-    return count;
-}
-
-bool OverlayController::auraTimerActive() const {
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [](const auto& entry) { return entry.second.panel->auraTimerActive(); });
-}
-
 std::vector<OverlayScreen> OverlayController::currentScreenContexts() {
     if (!connection_.isOpen()) return {};
     return overlayScreens(currentDisplayLayout(connection_));
@@ -117,7 +105,6 @@ void OverlayController::removePanels() {
 }
 
 void OverlayController::rebuildPanels(const std::vector<OverlayScreen>& screens) {
-    ++rebuildCount_;
     removePanels();
     displays_ = geometries(screens);
     if (screens.empty() || !connection_.isOpen()) return;
@@ -183,7 +170,6 @@ void OverlayController::rebuildLostPanels() {
         rebuildPanels(screens);
         return;
     }
-    ++rebuildCount_;
     const std::vector<xcb_window_t> ours = windows();
     const xcb_window_t above = readRootStacking(connection_, {ours.begin(), ours.end()}).topmostManaged;
     for (const OverlayScreen& screen : screens) {

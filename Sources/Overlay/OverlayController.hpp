@@ -56,23 +56,12 @@ public:
     // Rebuilds every panel for the current displays.
     void screenParametersDidChange();
 
-    bool isStarted() const { return started_; }
-    const OverlaySnapshot& latestSnapshot() const { return latestSnapshot_; }
     // The displays the current panels cover, in order.
     const std::vector<DisplayGeometry>& displays() const { return displays_; }
-    // Whether the panels are shaped windows (no compositor) rather than translucent.
-    bool isShaped() const { return shaped_; }
     // The model of a display; null without a panel for it.
     const EmojiOverlayModel* model(std::uint32_t displayID) const;
     // Every window of every panel.
     std::vector<xcb_window_t> windows() const;
-    // How many times the panels, or some displays' panels, were built (for
-    // tests of the rebuild rules).
-    int rebuildCount() const { return rebuildCount_; }
-    // How many new pictures the current panels sent to the X server, together.
-    int paintCount() const;
-    // Whether a panel's shield aura animation timer exists now.
-    bool auraTimerActive() const;
 
 private:
     struct Entry {
@@ -108,7 +97,6 @@ private:
     bool started_ = false;
     bool shaped_ = false;
     bool restackScheduled_ = false;
-    int rebuildCount_ = 0;
     // The displays whose panels lost a window to another client, until they
     // are built again, and the errors that the requests naming what went may
     // meet until then.

@@ -30,10 +30,6 @@ public:
     // windows; nothing for any other window, also one the panel has
     // destroyed itself.
     virtual std::vector<std::uint32_t> resourcesOf(xcb_window_t window) const = 0;
-    // How many times the panel sent a new picture to the X server.
-    virtual int paintCount() const = 0;
-    // Whether the shield aura's animation timer exists now.
-    virtual bool auraTimerActive() const = 0;
 
 protected:
     OverlayPanel() = default;

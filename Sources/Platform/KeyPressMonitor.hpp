@@ -52,7 +52,6 @@ public:
     // server keeps one selection per connection: another monitor made on the
     // same connection afterwards selects key presses only.
     void selectPointerMotion(bool selected);
-    bool isPointerMotionSelected() const { return motionSelected_; }
 
 private:
     void handle(const xcb_generic_event_t& event);

@@ -31,7 +31,6 @@ public:
     template <class Field>
     requires std::same_as<Field, typename Derived::Field> Token observe(Field field, std::function<void()> observer)
     const { return registrar_.observe(static_cast<int>(field), std::move(observer)); }
-    void removeObserver(Token token) const { registrar_.remove(token); }
 
     // Assigns a field, notifying its observers only when the value changes.
     template <auto F, class V>

@@ -51,7 +51,6 @@ public:
     void set(const T& value) { store_->setValue(key_, SettingCodec<T>::encode(value)); }
 
     const std::string& key() const { return key_; }
-    const T& defaultValue() const { return default_; }
     const std::shared_ptr<SettingsStore>& store() const { return store_; }
 
     friend bool operator==(const Shared& a, const Shared& b) { return a.get() == b.get(); }

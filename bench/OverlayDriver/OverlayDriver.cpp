@@ -3,8 +3,8 @@
 // the primary display, 60 frames a second, for the given number of seconds.
 // It leaves out the rest of the game: no store, no physics (the creatures sit
 // exactly on their rings), no pointer query. Prints the
-// frames rendered per second, the windows' updates per second (the panels'
-// paints), the drawing mode, and the X server's round-trip
+// frames rendered per second, the X requests the overlay sent per second
+// (what it asks of the server), the drawing mode, and the X server's round-trip
 // time (a saturated server answers late), also when ended early by SIGTERM. With --shield, the shield aura
 // surrounds the pointer as well; with --fade, the fade power-up is on; with
 // --still, the pointer rests in the display's middle and only the rings turn.
@@ -69,12 +69,31 @@ OverlaySnapshot swarmAround(Point pointer, double t, bool shield, bool fade) {
     return snapshot;
 }
 
-double roundTripMilliseconds(X11Connection& connection) {
+// One round trip to the server: how long it took, and the number of its
+// request on the connection (the requests sent in between are the difference).
+struct RoundTrip {
+    double milliseconds = 0;
+    unsigned int request = 0;
+};
+
+RoundTrip roundTrip(X11Connection& connection) {
     QElapsedTimer timer;
     timer.start();
     xcb_connection_t* c = connection.connection();
-    XcbReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(c);
+    XcbReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, cookie, nullptr));
+    return {static_cast<double>(timer.nsecsElapsed()) / 1e6, cookie.sequence};
+}
+
+// How the overlay draws, as the X server has its windows: a translucent
+// panel is a 32-bit window, a shaped creature's window is not.
+const char* drawingMode(X11Connection& connection, const OverlayController& overlay) {
+    const std::vector<xcb_window_t> windows = overlay.windows();
+    if (windows.empty()) return "none";
+    xcb_connection_t* c = connection.connection();
+    XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, windows.front()), nullptr));
+    return geometry && geometry->depth == 32 ? "translucent" : "shaped";
 }
 
 }  // namespace
@@ -100,6 +119,7 @@ int main(int argc, char** argv) {
 
     int frames = 0;
     double worstRoundTrip = 0, roundTrips = 0, roundTripSum = 0;
+    const unsigned int firstRequest = roundTrip(connection).request;
     QElapsedTimer clock;
     clock.start();
     // Frame n is due at n × 1/60 s; a late frame is not made up for.
@@ -121,7 +141,7 @@ int main(int argc, char** argv) {
         overlay.render(swarmAround(pointer, t, shield, fade));
         ++frames;
         if (frames % 30 == 0) {
-            const double rt = roundTripMilliseconds(connection);
+            const double rt = roundTrip(connection).milliseconds;
             worstRoundTrip = std::max(worstRoundTrip, rt);
             roundTripSum += rt;
             ++roundTrips;
@@ -130,12 +150,14 @@ int main(int argc, char** argv) {
     };
     scheduleNext();
     app.exec();
-    const int paints = overlay.paintCount();
+    // Every request since the first round trip but the round trips' own.
+    const double requests = roundTrip(connection).request - firstRequest - roundTrips - 1;
+    const char* const mode = drawingMode(connection, overlay);
     overlay.stop();
     const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    std::printf("mode=%s frames_per_second=%.1f updates_per_second=%.1f round_trip_ms_mean=%.2f "
+    std::printf("mode=%s frames_per_second=%.1f requests_per_second=%.1f round_trip_ms_mean=%.2f "
                 "round_trip_ms_worst=%.2f\n",
-                overlay.isShaped() ? "shaped" : "translucent", frames / elapsed, paints / elapsed,
+                mode, frames / elapsed, requests / elapsed,
                 roundTrips > 0 ? roundTripSum / roundTrips : 0.0, worstRoundTrip);
     return 0;
 }

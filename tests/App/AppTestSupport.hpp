@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include "App/Tray/StatusMenuSnapshot.hpp"
 #include "Features/WraithlyStore.hpp"
@@ -76,17 +74,6 @@ inline Dependencies quietDependencies(const std::shared_ptr<TestClock>& clock) {
     dependencies.now = Dependencies::constantDate(1'000'000);
     dependencies.uuid = Dependencies::incrementingUUIDs();
     return dependencies;
-}
-
-// Runs the Qt event loop until the condition holds or the time is up.
-inline bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 }  // namespace wraithly::app_testing

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "App/AppTestSupport.hpp"
+#include "Support/EventLoop.hpp"
 #include "App/Certificate/CertificateController.hpp"
 #include "App/Panels/AboutPanelController.hpp"
 #include "App/Panels/HowToPlayPanelController.hpp"
@@ -24,7 +25,7 @@
 namespace wraithly {
 namespace {
 
-using app_testing::spinUntil;
+using test_support::waitUntil;
 
 Task<void> markDone(Task<void> task, std::shared_ptr<bool> done) {
     co_await std::move(task);
@@ -58,7 +59,7 @@ struct ClientFixture : ::testing::Test {
     void run(Task<void> task) {
         auto done = std::make_shared<bool>(false);
         test_support::start(scheduler, markDone(std::move(task), done));
-        ASSERT_TRUE(spinUntil([&] { return *done; }));
+        ASSERT_TRUE(waitUntil([&] { return *done; }));
     }
     // The one show-at-launch setting of this test program: the panel lives as
     // long as the program and keeps the setting it was first shown with.

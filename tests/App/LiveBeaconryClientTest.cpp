@@ -9,10 +9,13 @@
 #include "Beaconry/HttpTestServer.hpp"
 #include "Clients/Live/LiveBeaconryClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
+#include "Support/EventLoop.hpp"
 #include "Support/Tasks.hpp"
 
 namespace wraithly {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr const char* itemID = "cc29b07c-ced1-4a10-910b-02acc3d3fd7d";
 
@@ -29,7 +32,7 @@ struct TelemetryFixture : ::testing::Test {
         BeaconryClient client = liveBeaconryClient(scheduler, TelemetryConfiguration{baseURL, itemID});
         auto done = std::make_shared<bool>(false);
         test_support::start(scheduler, markDone(client.recordLaunch(), done));
-        return app_testing::spinUntil([&] { return *done; }, 15000);
+        return test_support::waitUntil([&] { return *done; }, 15s);
     }
 
     static void expectStoppedAndEmpty() {
@@ -53,7 +56,7 @@ TEST_F(TelemetryFixture, OneUploadOfTheLaunchThenNothingKeepsRunning) {
     expectStoppedAndEmpty();
 
     // No periodic flush comes later (its window is 5 s).
-    beaconry::test_support::spin(5500);
+    beaconry::test_support::runEventLoop(5500ms);
     EXPECT_EQ(server.requests().size(), 1u);
 }
 

@@ -28,7 +28,7 @@
 #include <QTemporaryDir>
 
 #include "App/Shell/SingleInstanceLock.hpp"
-#include "Platform/CollectedFailures.hpp"
+#include "Support/CollectedFailures.hpp"
 
 extern char** environ;
 

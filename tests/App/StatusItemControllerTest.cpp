@@ -15,13 +15,14 @@
 #include <QWindow>
 
 #include "App/AppTestSupport.hpp"
+#include "Support/EventLoop.hpp"
 #include "App/Tray/StatusItemController.hpp"
 
 namespace wraithly {
 namespace {
 
 using namespace std::chrono_literals;
-using app_testing::spinUntil;
+using test_support::waitUntil;
 
 // A store on quiet test dependencies and in-memory settings, and a controller
 // for it with an English locale.
@@ -163,7 +164,7 @@ TEST_F(ControllerFixture, ALeftClickOpensTheSameMenu) {
     controller->installStatusItem();
     settings->setValue("spawnFrequency", std::string("haunted"));
     Q_EMIT controller->statusItem()->activated(QSystemTrayIcon::Trigger);
-    EXPECT_TRUE(spinUntil([&] { return menu.isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return menu.isVisible(); }));
     EXPECT_TRUE(action("wraithly.frequency.haunted")->isChecked()) << "opening rebuilt the menu";
     menu.close();
     // Other activations open nothing of their own.
@@ -177,7 +178,7 @@ TEST_F(ControllerFixture, NoTrayAfterTheGracePeriodIsToldOnceAndOffersQuit) {
     controller = std::make_unique<StatusItemController>(menu, *store, options(50ms));
     controller->installStatusItem();
     EXPECT_EQ(controller->missingTrayNotice(), nullptr) << "not before the grace period";
-    ASSERT_TRUE(spinUntil([&] { return controller->missingTrayNotice() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return controller->missingTrayNotice() != nullptr; }));
     QMessageBox* notice = controller->missingTrayNotice();
     EXPECT_TRUE(notice->isVisible());
 
@@ -229,7 +230,7 @@ TEST_F(ControllerFixture, TheNoTrayNoticeClosesOnKeepRunningEscapeAndTheCloseBut
         controller = std::make_unique<StatusItemController>(menu, *store, options(20ms));
         controller->installStatusItem();
         ASSERT_TRUE(
-            spinUntil([&] { return controller->missingTrayNotice() && controller->missingTrayNotice()->isVisible(); }));
+            waitUntil([&] { return controller->missingTrayNotice() && controller->missingTrayNotice()->isVisible(); }));
         QMessageBox* notice = controller->missingTrayNotice();
         ASSERT_NE(notice->windowHandle(), nullptr);
         QPushButton* keep = nullptr;
@@ -239,7 +240,7 @@ TEST_F(ControllerFixture, TheNoTrayNoticeClosesOnKeepRunningEscapeAndTheCloseBut
         ASSERT_NE(keep, nullptr);
 
         c.dismiss(*notice, *keep);
-        EXPECT_TRUE(spinUntil([&] { return !notice->isVisible(); })) << "the notice stayed open";
+        EXPECT_TRUE(waitUntil([&] { return !notice->isVisible(); })) << "the notice stayed open";
         EXPECT_EQ(notice->clickedButton(), keep);
         loop.runUntilIdle();
         EXPECT_EQ(quitCalls, 0);
@@ -256,7 +257,7 @@ TEST_F(ControllerFixture, ATrayThatIsThereInTimeIsNotMentioned) {
     controller = std::make_unique<StatusItemController>(menu, *store, options(20ms));
     controller->installStatusItem();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-    spinUntil([] { return false; }, 100);
+    test_support::runEventLoop(100ms);
     EXPECT_EQ(controller->missingTrayNotice(), nullptr);
 }
 

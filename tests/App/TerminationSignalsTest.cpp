@@ -13,9 +13,10 @@
 #include <string>
 
 #include "App/AppTestSupport.hpp"
+#include "Support/EventLoop.hpp"
 #include "App/Shell/TerminationSignals.hpp"
-#include "Platform/CollectedFailures.hpp"
-#include "Platform/NoFreeDescriptors.hpp"
+#include "Support/CollectedFailures.hpp"
+#include "Support/NoFreeDescriptors.hpp"
 
 namespace wraithly {
 namespace {
@@ -27,10 +28,10 @@ TEST(TerminationSignals, EachSignalBecomesOneCallOnTheMainThread) {
 
     std::vector<int> received;
     const TerminationSignals signalsToQuit([&](int signal) { received.push_back(signal); });
-    EXPECT_TRUE(app_testing::spinUntil([&] { return received.size() == 1; }));
+    EXPECT_TRUE(test_support::waitUntil([&] { return received.size() == 1; }));
     ::raise(SIGINT);
     ::raise(SIGHUP);
-    EXPECT_TRUE(app_testing::spinUntil([&] { return received.size() == 3; }));
+    EXPECT_TRUE(test_support::waitUntil([&] { return received.size() == 3; }));
     EXPECT_EQ(received, (std::vector<int>{SIGTERM, SIGINT, SIGHUP}));
 }
 

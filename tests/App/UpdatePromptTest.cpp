@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "App/AppTestSupport.hpp"
+#include "Support/EventLoop.hpp"
 #include "App/Shell/UpdatePrompt.hpp"
 
 namespace wraithly {
 namespace {
 
-using app_testing::spinUntil;
+using test_support::waitUntil;
 
 UpdateCheckResult resultOf(UpdateCheckOutcome outcome, bool userInitiated) {
     UpdateCheckResult result;
@@ -90,7 +91,7 @@ TEST_F(UpdatePromptTest, EachResultGetsItsBoxOrNone) {
         EXPECT_EQ(box->icon(), c.icon);
         EXPECT_EQ(box->windowModality(), Qt::NonModal);
         box->close();
-        EXPECT_TRUE(spinUntil([&] { return prompt.openBoxes().empty(); }));
+        EXPECT_TRUE(waitUntil([&] { return prompt.openBoxes().empty(); }));
     }
 }
 
@@ -116,7 +117,7 @@ TEST_F(UpdatePromptTest, PresentingReturnsWhileTheBoxStaysOnScreen) {
         QCoreApplication::processEvents();
         EXPECT_EQ(prompt.openBoxes().size(), 1u);
         prompt.openBoxes().front()->close();
-        ASSERT_TRUE(spinUntil([&] { return prompt.openBoxes().empty(); }));
+        ASSERT_TRUE(waitUntil([&] { return prompt.openBoxes().empty(); }));
     }
 }
 
@@ -134,7 +135,7 @@ TEST_F(UpdatePromptTest, OnlyOpenDownloadPageOpensThePageAndEitherButtonTakesThe
         QAbstractButton* button = buttonNamed(box, QString::fromUtf8(c.button));
         ASSERT_NE(button, nullptr);
         button->click();
-        ASSERT_TRUE(spinUntil([&] {
+        ASSERT_TRUE(waitUntil([&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return box.isNull();
         }));

@@ -18,7 +18,7 @@
 #include "Clients/Live/SystemCalendar.hpp"
 #include "Clients/PausableClock.hpp"
 #include "Features/WraithlySettings.hpp"
-#include "Platform/LiveClientTestSupport.hpp"
+#include "Clients/Live/LiveClientTestSupport.hpp"
 #include "Platform/X11Connection.hpp"
 
 namespace wraithly {
@@ -85,10 +85,11 @@ TEST_F(ProgramDependenciesTest, ClocksCalendarDatesAndIdentifiersAreTheSystems) 
 }
 
 TEST_F(ProgramDependenciesTest, TheShellsClientsReachTheControllersTheyWereHanded) {
+    // Started, the overlay has its panels; stopped, none.
     ASSERT_TRUE(await(scheduler, live.overlayClient.start()));
-    EXPECT_TRUE(controllers.overlay().isStarted());
+    EXPECT_FALSE(controllers.overlay().windows().empty());
     ASSERT_TRUE(await(scheduler, live.overlayClient.stop()));
-    EXPECT_FALSE(controllers.overlay().isStarted());
+    EXPECT_TRUE(controllers.overlay().windows().empty());
 
     ASSERT_TRUE(await(scheduler, live.applicationClient.showAbout()));
     ASSERT_NE(controllers.aboutPanel().window(), nullptr);

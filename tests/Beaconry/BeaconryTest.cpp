@@ -9,6 +9,8 @@
 namespace beaconry {
 namespace {
 
+using namespace std::chrono_literals;
+
 using test_support::appID;
 using test_support::DeterministicClient;
 using test_support::otherAppID;
@@ -292,7 +294,7 @@ TEST(BeaconryLifecycle, CountsActivityChangesAndTerminationWhileStarted) {
     emitApplicationSignal("aboutToQuit");
     // The events are tracked from the event loop, not inside the notification.
     EXPECT_EQ(client->events().size(), 1u);
-    test_support::spin(20);
+    test_support::runEventLoop(20ms);
     EXPECT_EQ(queuedNames(*client),
               (std::vector<QString>{QStringLiteral("app_launch"), QStringLiteral("app_active"),
                                     QStringLiteral("app_background"), QStringLiteral("app_active"),
@@ -301,7 +303,7 @@ TEST(BeaconryLifecycle, CountsActivityChangesAndTerminationWhileStarted) {
     client->stop();
     emitApplicationSignal("applicationStateChanged", Q_ARG(Qt::ApplicationState, Qt::ApplicationInactive));
     emitApplicationSignal("aboutToQuit");
-    test_support::spin(20);
+    test_support::runEventLoop(20ms);
     client->setCollectionEnabled(true);
     EXPECT_TRUE(client->events().empty());
 
@@ -309,7 +311,7 @@ TEST(BeaconryLifecycle, CountsActivityChangesAndTerminationWhileStarted) {
     client.start(local);
     emitApplicationSignal("applicationStateChanged", Q_ARG(Qt::ApplicationState, Qt::ApplicationActive));
     client->stop();
-    test_support::spin(20);
+    test_support::runEventLoop(20ms);
     EXPECT_TRUE(client->events().empty());
 }
 
@@ -327,7 +329,7 @@ TEST(BeaconryCore, StartsWithoutGuiApplication) {
     EXPECT_EQ(client->observerCount(), 0u);
     EXPECT_EQ(client->events().size(), 1u);
     emitApplicationSignal("aboutToQuit");
-    test_support::spin(20);
+    test_support::runEventLoop(20ms);
     EXPECT_EQ(client->events().size(), 1u);
 }
 

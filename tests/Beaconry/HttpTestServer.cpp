@@ -1,8 +1,6 @@
 #include "HttpTestServer.hpp"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QTimer>
 
 namespace beaconry::test_support {
@@ -153,25 +151,6 @@ QUrl closedPortURL() {
     const quint16 port = probe.serverPort();
     probe.close();
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
-}
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    if (done()) return true;
-    QDeadlineTimer deadline(timeoutMs);
-    QEventLoop loop;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (done() || deadline.hasExpired()) loop.quit();
-    });
-    tick.start(2);
-    loop.exec();
-    return done();
-}
-
-void spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 }  // namespace beaconry::test_support

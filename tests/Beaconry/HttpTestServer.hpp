@@ -14,6 +14,8 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include "Support/EventLoop.hpp"
+
 namespace beaconry::test_support {
 
 // One HTTP request as the server read it.
@@ -144,9 +146,7 @@ private:
     qint64 bodyBytesSent_ = 0;
 };
 
-// Runs the Qt event loop until `done` holds or `timeoutMs` passes; returns whether it held.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 15000);
-// Runs the event loop for `ms` milliseconds.
-void spin(int ms);
+using wraithly::test_support::runEventLoop;
+using wraithly::test_support::waitUntil;
 
 }  // namespace beaconry::test_support

@@ -70,10 +70,11 @@ struct DeterministicClient {
 };
 
 // Calls flush() and runs the event loop until its completion has run.
-inline bool flushAndWait(Beaconry& client, int timeoutMs = 15000) {
+inline bool flushAndWait(Beaconry& client,
+                         std::chrono::milliseconds deadline = wraithly::test_support::defaultDeadline) {
     bool done = false;
     client.flush([&done] { done = true; });
-    return waitUntil([&] { return done; }, timeoutMs);
+    return waitUntil([&] { return done; }, deadline);
 }
 
 // The names of the queued events, oldest first.

@@ -180,7 +180,7 @@ TEST_F(UploadFlushTest, TransportFailuresAreRetried) {
         client->track(QStringLiteral("e"));
         // Every answer, since Qt sends a request again when a connection breaks before a valid answer.
         if (c.reply) server.setDefaultReply(*c.reply);
-        ASSERT_TRUE(flushAndWait(*client, 30000));
+        ASSERT_TRUE(flushAndWait(*client, 30s));
         EXPECT_EQ(queuedNames(*client), (std::vector<QString>{QStringLiteral("app_launch"), QStringLiteral("e")}));
         EXPECT_EQ(client->failures(), 1);
         EXPECT_FALSE(client->flushing());
@@ -193,7 +193,7 @@ TEST_F(UploadFlushTest, OverallRequestTimeoutEndsASlowTrickle) {
                                SessionConfiguration{.idleTimeout = 60s, .requestTimeout = 300ms});
     client.start(server.baseURL());
     server.enqueue(Reply::silence());
-    ASSERT_TRUE(flushAndWait(*client, 30000));
+    ASSERT_TRUE(flushAndWait(*client, 30s));
     EXPECT_EQ(client->failures(), 1);
     EXPECT_EQ(client->events().size(), 1u);
 }
@@ -224,7 +224,7 @@ TEST_F(UploadFlushTest, AnswerBodiesAreNeverHeldInMemory) {
 
         const auto started = std::chrono::steady_clock::now();
         wraithly::test_support::MemoryGrowth growth;
-        ASSERT_TRUE(flushAndWait(*client, 30000));
+        ASSERT_TRUE(flushAndWait(*client, 30s));
         growth.stopSampling();
         const auto took =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
@@ -321,7 +321,7 @@ TEST_F(UploadFlushTest, TheTwentiethEventStartsAFlush) {
     DeterministicClient client;
     startClean(client);
     trackNumbered(client, 19);
-    test_support::spin(50);
+    test_support::runEventLoop(50ms);
     EXPECT_EQ(server.requests().size(), base);
     client->track(QStringLiteral("twentieth"));
     ASSERT_TRUE(waitUntil([&] { return client->events().empty() && !client->flushing(); }));
@@ -332,15 +332,15 @@ TEST_F(UploadFlushTest, TheTwentiethEventStartsAFlush) {
 TEST_F(UploadFlushTest, FlushesPeriodicallyWhileStarted) {
     DeterministicClient client(100ms);
     client.start(server.baseURL());
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }, 30s));
     EXPECT_EQ(namesIn(server.requests()[0]), std::vector<QString>{QStringLiteral("app_launch")});
     client->track(QStringLiteral("later"));
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }, 30s));
     EXPECT_EQ(namesIn(server.requests()[1]), std::vector<QString>{QStringLiteral("later")});
 
     client->stop();
     client->setCollectionEnabled(true);
-    test_support::spin(400);
+    test_support::runEventLoop(400ms);
     EXPECT_EQ(server.requests().size(), 2u);
     EXPECT_FALSE(client->hasPeriodicFlush());
 }
@@ -354,7 +354,7 @@ TEST_F(UploadFlushTest, PeriodicFlushNeverComesEarly) {
     const auto started = std::chrono::steady_clock::now();
     client.start(server.baseURL());
     for (std::size_t i = 1; i <= 8; ++i) {
-        ASSERT_TRUE(waitUntil([&] { return server.requests().size() == i; }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return server.requests().size() == i; }, 30s));
         const auto previous = i == 1 ? started : server.requests()[i - 2].receivedAt;
         EXPECT_GE(server.requests()[i - 1].receivedAt - previous, window) << "flush " << i;
         client->track(QStringLiteral("tick"));
@@ -384,7 +384,7 @@ TEST_F(UploadFlushTest, AFailedSendCompletingAfterStopIsDropped) {
 
     client->stop();
     // Only the periodic flush's own send is cancelled by stop(); this one runs on.
-    test_support::spin(50);
+    test_support::runEventLoop(50ms);
     EXPECT_EQ(server.pendingCount(), 1);
     EXPECT_TRUE(client->flushing());
     client->setCollectionEnabled(false);
@@ -408,7 +408,7 @@ TEST_F(UploadFlushTest, StopCancelsTheSendOfThePeriodicFlushAndDropsItsBatch) {
     server.enqueue(Reply::held());
     client.start(server.baseURL());
     client->track(QStringLiteral("pending"));
-    ASSERT_TRUE(waitUntil([&] { return server.pendingCount() == 1; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return server.pendingCount() == 1; }, 30s));
     client->stop();
     ASSERT_TRUE(waitUntil([&] { return !client->flushing(); }));
     EXPECT_TRUE(client->events().empty());

@@ -30,22 +30,22 @@
 
 #include "App/Certificate/CertificateController.hpp"
 #include "App/CertificateTestSupport.hpp"
-#include "Platform/X11TestSupport.hpp"
+#include "Support/X11Session.hpp"
 
 using namespace wraithly;
 using wraithly::test_support::halloween2026;
 using wraithly::test_support::resultCompletedAt;
 
-// Waits like the event loop would: objects whose deletion was deferred are
-// deleted between polls, since no outer event loop runs here.
+using wraithly::test_support::runEventLoop;
+
+// Waits as the program's event loop would: objects whose deletion was
+// deferred are deleted between looks, since no outer event loop runs here.
 template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-    return wraithly::test_support::waitUntil(
-        [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return condition();
-        },
-        timeout);
+bool waitDeletingLater(Condition condition) {
+    return wraithly::test_support::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return condition();
+    });
 }
 
 namespace {
@@ -70,7 +70,7 @@ protected:
             for (auto* dialog : window->findChildren<QDialog*>()) dialog->close();
             window->close();
         }
-        wraithly::test_support::runEventLoop(std::chrono::milliseconds(50));
+        runEventLoop(std::chrono::milliseconds(50));
     }
 
     // One controller for the whole test program, as the program has one.
@@ -85,7 +85,7 @@ protected:
     static CertificateWindow* present(const ChallengeResult& result) {
         controller().present(result);
         CertificateWindow* window = controller().window();
-        EXPECT_TRUE(window && waitUntil([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
+        EXPECT_TRUE(window && waitDeletingLater([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
         return window;
     }
 
@@ -104,7 +104,7 @@ protected:
     static QFileDialog* openSaveDialog(CertificateWindow* window) {
         window->findChild<QPushButton*>(QStringLiteral("wraithly.certificate.save"))->click();
         QFileDialog* dialog = nullptr;
-        waitUntil([&] {
+        waitDeletingLater([&] {
             for (auto* candidate : window->findChildren<QFileDialog*>()) {
                 if (candidate->isVisible()) dialog = candidate;
             }
@@ -123,13 +123,13 @@ protected:
         auto* box = dialog->findChild<QDialogButtonBox*>();
         ASSERT_NE(box, nullptr);
         box->button(QDialogButtonBox::Save)->click();
-        wraithly::test_support::runEventLoop(std::chrono::milliseconds(100));
+        runEventLoop(std::chrono::milliseconds(100));
     }
 
     // The replace question shown on the window, if any.
     static QMessageBox* replaceQuestion(CertificateWindow* window) {
         QMessageBox* question = nullptr;
-        waitUntil([&] {
+        waitDeletingLater([&] {
             for (auto* box : window->findChildren<QMessageBox*>()) {
                 if (box->isVisible() && box->findChild<QPushButton*>(QStringLiteral("wraithly.certificate.replace")))
                     question = box;
@@ -142,7 +142,7 @@ protected:
     // The visible alert, once it is shown.
     static QMessageBox* shownAlert() {
         QMessageBox* alert = nullptr;
-        waitUntil([&] {
+        waitDeletingLater([&] {
             alert = controller().alert();
             return alert && alert->isVisible();
         });
@@ -182,8 +182,8 @@ TEST_F(CertificateWindowTest, TwoPresentationsLeaveOneFloatingFixedWindowWithThe
     ASSERT_NE(secondWindow, nullptr);
 
     EXPECT_EQ(secondWindow->result(), second);
-    EXPECT_TRUE(waitUntil([&] { return firstWindow.isNull(); })) << "the first window was not released";
-    EXPECT_TRUE(waitUntil([] { return mappedCertificateWindows().size() == 1; }))
+    EXPECT_TRUE(waitDeletingLater([&] { return firstWindow.isNull(); })) << "the first window was not released";
+    EXPECT_TRUE(waitDeletingLater([] { return mappedCertificateWindows().size() == 1; }))
         << mappedCertificateWindows().size() << " certificate windows mapped";
 
     // 548 wide: the 500-point preview with 24-point margins; not resizable.
@@ -230,12 +230,12 @@ TEST_F(CertificateWindowTest, ReturnPressesDoneEvenWithTheFocusOnAnotherButton) 
     window->findChild<QPushButton*>(QStringLiteral("wraithly.certificate.save"))->setFocus();
     const std::string id = std::to_string(window->winId());
     wraithly::test_support::run({"xdotool", "windowactivate", "--sync", id});
-    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+    ASSERT_TRUE(waitDeletingLater([&] { return window->isActiveWindow(); }));
     wraithly::test_support::run({"xdotool", "key", "--window", id, "Return"});
 
-    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "Return did not close the window";
+    EXPECT_TRUE(waitDeletingLater([&] { return !window->isVisible(); })) << "Return did not close the window";
     EXPECT_EQ(window->findChild<QFileDialog*>(), nullptr) << "Return pressed Save";
-    EXPECT_TRUE(waitUntil([] { return mappedCertificateWindows().empty(); }));
+    EXPECT_TRUE(waitDeletingLater([] { return mappedCertificateWindows().empty(); }));
     // Done keeps the window for the next presentation to replace.
     EXPECT_EQ(controller().window(), window);
 }
@@ -293,14 +293,14 @@ TEST_F(CertificateWindowTest, AnExistingFileIsReplacedAtomicallyOnlyAfterTheQues
     EXPECT_EQ(question->windowModality(), Qt::WindowModal);
     EXPECT_EQ(contents(target), "the earlier certificate");
     question->defaultButton()->click();  // Cancel
-    wraithly::test_support::runEventLoop(std::chrono::milliseconds(100));
+    runEventLoop(std::chrono::milliseconds(100));
     EXPECT_EQ(contents(target), "the earlier certificate");
 
     saveAs(window, folder.filePath("cert"));
     question = replaceQuestion(window);
     ASSERT_NE(question, nullptr);
     question->findChild<QPushButton*>(QStringLiteral("wraithly.certificate.replace"))->click();
-    EXPECT_TRUE(waitUntil([&] { return contents(target) == window->png(); }));
+    EXPECT_TRUE(waitDeletingLater([&] { return contents(target) == window->png(); }));
 
     // A new file renamed into place, not the old one overwritten.
     struct stat after {};
@@ -324,7 +324,7 @@ TEST_F(CertificateWindowTest, AFolderThatCannotBeWrittenShowsTheAlertOnTheWindow
     saveAs(window, folder + "/certificate");
 
     QMessageBox* alert = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitDeletingLater([&] {
         alert = controller().alert();
         return alert && alert->isVisible();
     }));
@@ -342,7 +342,7 @@ TEST_F(CertificateWindowTest, AFolderThatCannotBeWrittenShowsTheAlertOnTheWindow
     EXPECT_TRUE(window->isVisible());
 
     alert->buttons().value(0)->click();
-    EXPECT_TRUE(waitUntil([] { return controller().alert() == nullptr; }));
+    EXPECT_TRUE(waitDeletingLater([] { return controller().alert() == nullptr; }));
     chmod(temporary.path().toLocal8Bit().constData(), 0700);
 }
 
@@ -401,7 +401,7 @@ TEST_F(CertificateWindowTest, AFailedSaveSaysWhereAndWhyAndLeavesNoFile) {
         EXPECT_EQ(names(folder.path(), QDir::Files | QDir::Hidden), "regular");
         EXPECT_TRUE(window->isVisible());
         alert->buttons().value(0)->click();
-        EXPECT_TRUE(waitUntil([] { return controller().alert() == nullptr; }));
+        EXPECT_TRUE(waitDeletingLater([] { return controller().alert() == nullptr; }));
     }
 }
 
@@ -443,7 +443,7 @@ TEST_F(CertificateWindowTest, ASymbolicLinkAtTheChosenNameIsReplacedOnlyAfterThe
         QMessageBox* question = replaceQuestion(window);
         ASSERT_NE(question, nullptr) << "written without asking";
         question->defaultButton()->click();  // Cancel
-        wraithly::test_support::runEventLoop(std::chrono::milliseconds(100));
+        runEventLoop(std::chrono::milliseconds(100));
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         EXPECT_EQ(QFileInfo::exists(target), c.targetExists);
 
@@ -451,7 +451,7 @@ TEST_F(CertificateWindowTest, ASymbolicLinkAtTheChosenNameIsReplacedOnlyAfterThe
         question = replaceQuestion(window);
         ASSERT_NE(question, nullptr);
         question->findChild<QPushButton*>(QStringLiteral("wraithly.certificate.replace"))->click();
-        EXPECT_TRUE(waitUntil([&] { return contents(link) == window->png(); }));
+        EXPECT_TRUE(waitDeletingLater([&] { return contents(link) == window->png(); }));
         EXPECT_EQ(QFileInfo(link).isSymLink(), c.staysALink);
         if (c.targetExists) {
             EXPECT_EQ(contents(target), window->png());
@@ -540,7 +540,7 @@ TEST_F(CertificateWindowTest, NamesUpToTheByteLimitAreSavedAndLongerOnesRefusedW
         }
 
         if (c.saved) {
-            EXPECT_TRUE(waitUntil([&] { return contents(chosen) == window->png(); }));
+            EXPECT_TRUE(waitDeletingLater([&] { return contents(chosen) == window->png(); }));
             EXPECT_EQ(QFileInfo(chosen).isSymLink(), c.before == Before::linkToFile);
             // Through the link, its file.
             struct stat status {};
@@ -554,7 +554,7 @@ TEST_F(CertificateWindowTest, NamesUpToTheByteLimitAreSavedAndLongerOnesRefusedW
             if (QMessageBox* alert = controller().alert()) {
                 ADD_FAILURE() << "failed: " << alert->informativeText().toStdString();
                 alert->buttons().value(0)->click();
-                EXPECT_TRUE(waitUntil([] { return controller().alert() == nullptr; }));
+                EXPECT_TRUE(waitDeletingLater([] { return controller().alert() == nullptr; }));
             }
         } else {
             QMessageBox* alert = shownAlert();
@@ -564,7 +564,7 @@ TEST_F(CertificateWindowTest, NamesUpToTheByteLimitAreSavedAndLongerOnesRefusedW
             EXPECT_TRUE(alert->informativeText().endsWith(systemReason(ENAMETOOLONG)))
                 << alert->informativeText().toStdString();
             alert->buttons().value(0)->click();
-            EXPECT_TRUE(waitUntil([] { return controller().alert() == nullptr; }));
+            EXPECT_TRUE(waitDeletingLater([] { return controller().alert() == nullptr; }));
         }
         // Nothing beside the certificate: no staging file, and nothing made
         // through a link that points nowhere.
@@ -578,20 +578,20 @@ TEST_F(CertificateWindowTest, WithoutAVisibleWindowTheAlertStandsAloneAndOKClose
     CertificateWindow* window = present(resultCompletedAt(halloween2026));
     ASSERT_NE(window, nullptr);
     window->findChild<QPushButton*>(QStringLiteral("wraithly.certificate.done"))->click();
-    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    ASSERT_TRUE(waitDeletingLater([&] { return !window->isVisible(); }));
 
     controller().showUnavailableAlert(QStringLiteral("The disk is on fire."));
     QPointer<QMessageBox> alert = controller().alert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->parentWidget(), nullptr);
     EXPECT_EQ(alert->windowModality(), Qt::NonModal);
-    EXPECT_TRUE(waitUntil([&] { return alert->isVisible(); }));
+    EXPECT_TRUE(waitDeletingLater([&] { return alert->isVisible(); }));
     EXPECT_TRUE(alert->informativeText().endsWith("\n\nThe disk is on fire."));
 
     ASSERT_EQ(alert->buttons().size(), 1);
     EXPECT_EQ(alert->buttons().value(0)->text(), "OK");
     alert->buttons().value(0)->click();
-    EXPECT_TRUE(waitUntil([&] { return alert.isNull(); })) << "OK left the alert open";
+    EXPECT_TRUE(waitDeletingLater([&] { return alert.isNull(); })) << "OK left the alert open";
     EXPECT_EQ(controller().alert(), nullptr);
 }
 
@@ -603,7 +603,7 @@ TEST_F(CertificateWindowTest, CopyImagePutsTheExactPNGOnTheClipboard) {
     EXPECT_EQ(window->shareMenu()->actions().value(1)->text(), "Open in Image Viewer");
 
     window->shareMenu()->actions().value(0)->trigger();
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(waitDeletingLater([&] {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         return data && data->data(QStringLiteral("image/png")) == window->png();
     }));
@@ -626,7 +626,7 @@ TEST_F(CertificateWindowTest, OpenInImageViewerHandsAPrivateCopyToTheDesktop) {
     CertificateWindow* window = present(resultCompletedAt(halloween2026));
     ASSERT_NE(window, nullptr);
     window->shareMenu()->actions().value(1)->trigger();
-    const bool opened = waitUntil([&] { return QFileInfo::exists(record) && QFileInfo(record).size() > 0; });
+    const bool opened = waitDeletingLater([&] { return QFileInfo::exists(record) && QFileInfo(record).size() > 0; });
     qputenv("PATH", oldPath);
     ASSERT_TRUE(opened);
 

@@ -39,10 +39,9 @@ TEST(CleanExit, AfterPlayingTheProgramEndsWithoutASanitizerReport) {
     QElapsedTimer played;
     played.start();
     program.start();
-    ASSERT_TRUE(waitUntil([&] { return windows.dockedIcon().has_value(); }, 30000));
-    pause(500);
+    ASSERT_TRUE(dockedAndSettled(windows, 30s));
     const QImage empty = rootScreenshot();
-    ASSERT_TRUE(waitForCreatureAround(centre, empty, 60000)) << "no creature within 60 s";
+    ASSERT_TRUE(waitForCreatureAround(centre, empty, 60s)) << "no creature within 60 s";
     QElapsedTimer withCreatures;
     withCreatures.start();
 
@@ -52,7 +51,7 @@ TEST(CleanExit, AfterPlayingTheProgramEndsWithoutASanitizerReport) {
         const double angle = step * std::numbers::pi / 24;
         parkPointer({centre.x + static_cast<int>(std::lround(80 * std::cos(angle))),
                      centre.y + static_cast<int>(std::lround(80 * std::sin(angle)))});
-        pause(150);
+        runEventLoop(150ms);
     }
     ASSERT_TRUE(program.isRunning());
 
@@ -67,7 +66,7 @@ TEST(CleanExit, AfterPlayingTheProgramEndsWithoutASanitizerReport) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     // The leak check at exit takes a while under the sanitizers.
-    EXPECT_EQ(program.waitForExit(60000), std::optional<int>(0));
+    EXPECT_EQ(program.waitForExit(60s), std::optional<int>(0));
     const QByteArray errors = program.errors();
     EXPECT_FALSE(hasSanitizerReport(errors)) << errors.toStdString();
 }

@@ -7,9 +7,12 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include <QImage>
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "Program/ProgramTestSupport.hpp"
+#include "Support/X11Session.hpp"
 
 namespace wraithly::end_to_end {
 
@@ -126,6 +130,14 @@ constexpr double ringOuter = 160;
 // Enough changed pixels to be a creature rather than a stray pixel.
 constexpr int creaturePixels = 60;
 
+// Waits until the program's tray icon has docked, then half a second more for
+// the program to settle; whether the icon docked in time.
+inline bool dockedAndSettled(ProgramWindows& windows, std::chrono::milliseconds deadline = 15s) {
+    if (!waitUntil([&] { return windows.dockedIcon().has_value(); }, deadline)) return false;
+    runEventLoop(500ms);
+    return true;
+}
+
 inline void parkPointer(ScreenPoint point) {
     run({"xdotool", "mousemove", std::to_string(point.x), std::to_string(point.y)});
 }
@@ -133,27 +145,30 @@ inline void parkPointer(ScreenPoint point) {
 // Waits while keeping the user active with a Shift press every few seconds
 // (key presses, never pointer moves, which could shake the swarm). Returns as
 // soon as the condition holds, or false when the time is up.
-inline bool waitWhileActive(const std::function<bool()>& condition, int timeoutMs, int pollMs = 400) {
-    QElapsedTimer timer;
-    timer.start();
-    qint64 lastKey = -100000;
-    while (true) {
-        if (timer.elapsed() - lastKey > 8000) {
-            run({"xdotool", "key", "shift"});
-            lastKey = timer.elapsed();
-        }
-        if (condition()) return true;
-        if (timer.elapsed() > timeoutMs) return false;
-        pause(pollMs);
-    }
+// It looks at the condition every `lookEvery`.
+inline bool waitWhileActive(const std::function<bool()>& condition, std::chrono::milliseconds deadline,
+                            std::chrono::milliseconds lookEvery = 400ms) {
+    std::optional<std::chrono::steady_clock::time_point> lastKey;
+    bool looked = false;
+    return waitUntil(
+        [&] {
+            if (looked) runEventLoop(lookEvery);
+            looked = true;
+            if (!lastKey || std::chrono::steady_clock::now() - *lastKey > 8s) {
+                run({"xdotool", "key", "shift"});
+                lastKey = std::chrono::steady_clock::now();
+            }
+            return condition();
+        },
+        deadline);
 }
 
 // Waits (up to 50 s: the first spawn at the quickest frequency comes 22.5 to
 // 37.5 s after launch) until a creature shows in the ring around the pointer.
-inline bool waitForCreatureAround(ScreenPoint pointer, const QImage& before, int timeoutMs = 50000) {
+inline bool waitForCreatureAround(ScreenPoint pointer, const QImage& before, std::chrono::milliseconds deadline = 50s) {
     return waitWhileActive(
         [&] { return changesAround(rootScreenshot(), before, pointer, ringInner, ringOuter).count >= creaturePixels; },
-        timeoutMs);
+        deadline);
 }
 
 // utime + stime of a process, in seconds.
@@ -171,40 +186,12 @@ inline double cpuSeconds(pid_t pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// Another desktop program started by a test, ended by its process id.
-class DesktopProgram {
+// Another desktop program started by a test (its output in the test's log),
+// ended by its process id.
+class DesktopProgram : public ChildProcess {
 public:
-    explicit DesktopProgram(const std::vector<std::string>& command) : pid_(spawn(command)) {}
-    ~DesktopProgram() { stop(); }
-    DesktopProgram(const DesktopProgram&) = delete;
-    DesktopProgram& operator=(const DesktopProgram&) = delete;
-
-    pid_t pid() const { return pid_; }
-    void stop() {
-        if (pid_ <= 0 || status_) return;
-        kill(pid_, SIGTERM);
-        waitForExit(3000);
-        if (!status_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    std::optional<int> waitForExit(int timeoutMs) {
-        waitUntil(
-            [&] {
-                int status = 0;
-                if (status_) return true;
-                if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return true;
-            },
-            timeoutMs);
-        return status_;
-    }
-
-private:
-    pid_t pid_;
-    std::optional<int> status_;
+    explicit DesktopProgram(const std::vector<std::string>& command)
+        : ChildProcess(command, {.output = test_support::inherited, .errors = test_support::inherited}) {}
 };
 
 // A window's geometry as xwininfo reports it ("Absolute upper-left", which
@@ -213,18 +200,8 @@ struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-inline std::string commandOutput(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-        pclose(pipe);
-    }
-    return output;
-}
-
 inline std::optional<WindowGeometry> windowGeometry(const std::string& windowId) {
-    const std::string info = commandOutput("xwininfo -id " + windowId);
+    const std::string info = capture({"xwininfo", "-id", windowId});
     WindowGeometry geometry;
     int found = 0;
     std::istringstream lines(info);
@@ -238,25 +215,15 @@ inline std::optional<WindowGeometry> windowGeometry(const std::string& windowId)
     return geometry;
 }
 
-// The first visible window whose name (title) or class matches, found with xdotool.
-inline std::string findWindow(const std::string& how, const std::string& pattern, int timeoutMs = 10000) {
-    std::string id;
-    waitUntil(
-        [&] {
-            std::istringstream found(
-                commandOutput("xdotool search --onlyvisible " + how + " '" + pattern + "' 2>/dev/null"));
-            std::getline(found, id);
-            return !id.empty();
-        },
-        timeoutMs);
-    return id;
+// The first visible window whose name (title) or class matches, found with
+// xdotool; empty when none showed in time.
+inline std::string findWindow(const char* how, const std::string& pattern) {
+    const std::optional<xcb_window_t> found = test_support::waitForVisibleWindow(how, pattern);
+    return found ? std::to_string(*found) : std::string();
 }
 
-inline int countWindows(const std::string& how, const std::string& pattern) {
-    std::istringstream found(commandOutput("xdotool search --onlyvisible " + how + " '" + pattern + "' 2>/dev/null"));
-    int count = 0;
-    for (std::string line; std::getline(found, line);) count += !line.empty();
-    return count;
+inline int countWindows(const char* how, const std::string& pattern) {
+    return static_cast<int>(test_support::visibleWindows(how, pattern).size());
 }
 
 // The program's overlay windows on the screen (viewable children of the root
@@ -309,7 +276,7 @@ inline bool openTrayMenu(ProgramWindows& windows) {
             return false;
         }
         clickOn(*icon, 3);
-        if (waitUntil([&] { return windows.hasPopupMenu(); }, 3000)) return true;
+        if (waitUntil([&] { return windows.hasPopupMenu(); }, 3s)) return true;
         std::string seen;
         for (const auto& window : windows.list()) {
             seen += " " + std::to_string(window.id) + (window.overrideRedirect ? "(o)" : "") + ":" +
@@ -317,7 +284,7 @@ inline bool openTrayMenu(ProgramWindows& windows) {
         }
         std::printf("no menu after a right click at %d,%d; program windows:%s\n", icon->x, icon->y, seen.c_str());
         run({"xdotool", "key", "Escape"});
-        pause(300);
+        runEventLoop(300ms);
     }
     ADD_FAILURE() << "the tray menu did not open";
     return false;

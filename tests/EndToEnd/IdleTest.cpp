@@ -2,6 +2,8 @@
 // and stands still until the user is back.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "EndToEnd/EndToEndSupport.hpp"
 
 namespace wraithly {
@@ -15,8 +17,7 @@ TEST(Idle, AfterTwoMinutesWithoutInputTheSwarmStaysDrawnAndStill) {
     const ScreenPoint pointer{700, 500};
     parkPointer(pointer);
     program.start();
-    ASSERT_TRUE(waitUntil([&] { return windows.dockedIcon().has_value(); }, 15000));
-    pause(500);
+    ASSERT_TRUE(dockedAndSettled(windows));
     const QImage empty = rootScreenshot();
     const QRect screen(0, 40, 1920, 1040);  // below the tray
     ASSERT_TRUE(waitForCreatureAround(pointer, empty)) << "no creature within 50 s";
@@ -25,17 +26,17 @@ TEST(Idle, AfterTwoMinutesWithoutInputTheSwarmStaysDrawnAndStill) {
     run({"xdotool", "key", "shift"});
     QElapsedTimer idle;
     idle.start();
-    pause(3000);
+    runEventLoop(3s);
     {
         const QImage first = rootScreenshot();
-        pause(1000);
+        runEventLoop(1s);
         EXPECT_GT(changesInside(rootScreenshot(), first, screen).count, 0)
             << "the swarm moves while the user is active";
     }
 
-    pause(static_cast<int>(123000 - idle.elapsed()));
+    runEventLoop(std::chrono::milliseconds(123000 - idle.elapsed()));
     const QImage first = rootScreenshot();
-    pause(1000);
+    runEventLoop(1s);
     const QImage second = rootScreenshot();
     EXPECT_EQ(changesInside(second, first, screen, {-10000, 0}, 0, 0).count, 0) << "the swarm stands still";
     EXPECT_GE(changesAround(second, empty, pointer, ringInner, ringOuter).count, creaturePixels)
@@ -46,10 +47,10 @@ TEST(Idle, AfterTwoMinutesWithoutInputTheSwarmStaysDrawnAndStill) {
     EXPECT_TRUE(waitUntil(
         [&] {
             const QImage before = rootScreenshot();
-            pause(300);
+            runEventLoop(300ms);
             return changesInside(rootScreenshot(), before, screen).count > 0;
         },
-        30000))
+        30s))
         << "the swarm moves again";
 
     kill(program.pid(), SIGTERM);

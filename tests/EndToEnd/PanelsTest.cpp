@@ -54,9 +54,9 @@ bool openMenu(ProgramWindows& windows) {
         const auto icon = trayIcon(windows);
         if (!icon) return false;
         clickOn(*icon, 3);
-        if (waitUntil([&] { return hasPopupMenu(windows); }, 3000)) return true;
+        if (waitUntil([&] { return hasPopupMenu(windows); }, 3s)) return true;
         run({"xdotool", "key", "Escape"});
-        pause(300);
+        runEventLoop(300ms);
     }
     return false;
 }
@@ -69,19 +69,12 @@ void chooseMenuRow(ProgramWindows& windows, const std::vector<const char*>& keys
 
 // The client windows with exactly this title, mapped or not (or only the viewable ones).
 std::vector<xcb_window_t> windowsTitled(const std::string& title, bool onlyVisible = false) {
-    std::istringstream found(commandOutput(std::string("xdotool search ") + (onlyVisible ? "--onlyvisible " : "") +
-                                           "--name '^" + title + "$' 2>/dev/null"));
-    std::vector<xcb_window_t> ids;
-    for (std::string line; std::getline(found, line);) {
-        if (!line.empty()) ids.push_back(static_cast<xcb_window_t>(std::stoul(line)));
-    }
-    return ids;
+    if (onlyVisible) return test_support::searchWindows({"--onlyvisible", "--name", "^" + title + "$"});
+    return test_support::searchWindows({"--name", "^" + title + "$"});
 }
 
-xcb_window_t waitForWindowTitled(const std::string& title, int timeoutMs = 15000) {
-    std::vector<xcb_window_t> ids;
-    waitUntil([&] { return !(ids = windowsTitled(title, true)).empty(); }, timeoutMs);
-    return ids.empty() ? xcb_window_t{XCB_WINDOW_NONE} : ids.front();
+xcb_window_t waitForWindowTitled(const std::string& title, std::chrono::milliseconds deadline = 15s) {
+    return test_support::waitForVisibleWindow("--name", "^" + title + "$", deadline).value_or(XCB_WINDOW_NONE);
 }
 
 std::optional<WindowGeometry> geometryOf(xcb_window_t window) { return windowGeometry(std::to_string(window)); }
@@ -98,7 +91,7 @@ std::string describe(const std::optional<WindowGeometry>& g) {
 
 bool switchToDesktop(WindowManagerState& state, std::uint32_t desktop) {
     run({"xdotool", "set_desktop", std::to_string(desktop)});
-    return waitUntil([&] { return state.currentDesktop() == desktop; }, 10000);
+    return waitUntil([&] { return state.currentDesktop() == desktop; }, 10s);
 }
 
 // How the window manager sees a window, for failure messages.
@@ -120,7 +113,7 @@ TEST(Panels, AReShownPanelComesToTheCurrentDesktopWhereItWasAndOutOfMinimised) {
     ProgramWindows windows;
     WindowManagerState state;
     program.start();
-    ASSERT_TRUE(waitUntil([&] { return trayIcon(windows).has_value(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return trayIcon(windows).has_value(); }, 15s));
 
     int offset = 0;
     for (const PanelRow& row : {howToPlayRow, aboutRow}) {
@@ -129,7 +122,7 @@ TEST(Panels, AReShownPanelComesToTheCurrentDesktopWhereItWasAndOutOfMinimised) {
         chooseMenuRow(windows, row.keys);
         const xcb_window_t panel = waitForWindowTitled(row.title);
         ASSERT_NE(panel, XCB_WINDOW_NONE) << "the panel shows";
-        ASSERT_TRUE(waitUntil([&] { return state.desktopOf(panel) == 0u; }, 10000)) << describe(state, panel);
+        ASSERT_TRUE(waitUntil([&] { return state.desktopOf(panel) == 0u; }, 10s)) << describe(state, panel);
 
         // Away from where it was first placed, so that keeping the place is seen.
         const auto first = geometryOf(panel);
@@ -137,33 +130,33 @@ TEST(Panels, AReShownPanelComesToTheCurrentDesktopWhereItWasAndOutOfMinimised) {
         offset += 40;
         run({"xdotool", "windowmove", std::to_string(panel), std::to_string(120 + offset),
              std::to_string(90 + offset)});
-        ASSERT_TRUE(waitUntil([&] { return geometryOf(panel) && geometryOf(panel)->x != first->x; }, 10000));
-        pause(500);
+        ASSERT_TRUE(waitUntil([&] { return geometryOf(panel) && geometryOf(panel)->x != first->x; }, 10s));
+        runEventLoop(500ms);
         const auto placed = geometryOf(panel);
         ASSERT_TRUE(placed);
 
         ASSERT_TRUE(switchToDesktop(state, 1));
-        ASSERT_TRUE(waitUntil([&] { return !state.isViewable(panel); }, 10000))
+        ASSERT_TRUE(waitUntil([&] { return !state.isViewable(panel); }, 10s))
             << "the panel stays behind on the first desktop: " << describe(state, panel);
         chooseMenuRow(windows, row.keys);
-        EXPECT_TRUE(waitUntil([&] { return state.isViewable(panel) && state.desktopOf(panel) == 1u; }, 15000))
+        EXPECT_TRUE(waitUntil([&] { return state.isViewable(panel) && state.desktopOf(panel) == 1u; }, 15s))
             << "the panel comes to the second desktop: " << describe(state, panel);
-        pause(500);
+        runEventLoop(500ms);
         const auto shown = geometryOf(panel);
         EXPECT_TRUE(shown && placed && *shown == *placed)
             << "where it was, " << describe(placed) << "; now " << describe(shown);
         EXPECT_EQ(windowsTitled(row.title).size(), 1u) << "still one panel";
 
         run({"xdotool", "windowminimize", std::to_string(panel)});
-        if (!waitUntil([&] { return state.isHidden(panel) || !state.isViewable(panel); }, 10000)) {
+        if (!waitUntil([&] { return state.isHidden(panel) || !state.isViewable(panel); }, 10s)) {
             // icewm keeps to the panel's hints, which ask for no minimising.
             std::printf("The window manager does not minimise \"%s\".\n", row.title);
             continue;
         }
-        pause(500);
+        runEventLoop(500ms);
         chooseMenuRow(windows, row.keys);
         EXPECT_TRUE(waitUntil(
-            [&] { return !state.isHidden(panel) && state.isViewable(panel) && state.activeWindow() == panel; }, 15000))
+            [&] { return !state.isHidden(panel) && state.isViewable(panel) && state.activeWindow() == panel; }, 15s))
             << "the panel is back, in front and focused: " << describe(state, panel);
         EXPECT_EQ(state.desktopOf(panel), std::optional<std::uint32_t>(1));
     }
@@ -213,8 +206,8 @@ TEST(Panels, EveryWindowCarriesTheApplicationIconAndAsksForACloseButtonOnly) {
     const ScreenPoint pointer{960, 600};
     parkPointer(pointer);
     program.start();
-    ASSERT_TRUE(waitUntil([&] { return trayIcon(windows).has_value(); }, 15000));
-    pause(500);
+    ASSERT_TRUE(waitUntil([&] { return trayIcon(windows).has_value(); }, 15s));
+    runEventLoop(500ms);
     const QImage empty = rootScreenshot();
 
     for (const PanelRow& row : {howToPlayRow, aboutRow}) {
@@ -226,7 +219,7 @@ TEST(Panels, EveryWindowCarriesTheApplicationIconAndAsksForACloseButtonOnly) {
         expectCloseButtonOnly(state, panel, row.title);
         run({"xdotool", "windowactivate", "--sync", std::to_string(panel)});
         pressKeys({"Escape"});
-        ASSERT_TRUE(waitUntil([&] { return !state.isViewable(panel); }, 10000)) << "Escape closes the panel";
+        ASSERT_TRUE(waitUntil([&] { return !state.isViewable(panel); }, 10s)) << "Escape closes the panel";
     }
 
     // A creature starts the challenge; stopping it shows the certificate.
@@ -247,11 +240,11 @@ TEST(Panels, EveryWindowCarriesTheApplicationIconAndAsksForACloseButtonOnly) {
         run({"xdotool", "windowactivate", "--sync", std::to_string(certificate)});
         pressKeys({"space"});
         ASSERT_FALSE(findWindow("--name", "Save As").empty()) << "the file dialog";
-        pause(500);
+        runEventLoop(500ms);
         pressKeys({"Return"});
         if (save == 0) {
             EXPECT_TRUE(waitUntil(
-                [&] { return !QDir(program.path("work")).entryList({QStringLiteral("*.png")}).isEmpty(); }, 5000));
+                [&] { return !QDir(program.path("work")).entryList({QStringLiteral("*.png")}).isEmpty(); }, 5s));
         }
     }
     xcb_window_t question = XCB_WINDOW_NONE;
@@ -262,7 +255,7 @@ TEST(Panels, EveryWindowCarriesTheApplicationIconAndAsksForACloseButtonOnly) {
             }
             return question != XCB_WINDOW_NONE;
         },
-        10000);
+        10s);
     ASSERT_NE(question, XCB_WINDOW_NONE) << "the question whether to replace the file";
     expectApplicationIcon(state, question, "the question");
     expectCloseButtonOnly(state, question, "the question");
@@ -277,7 +270,7 @@ TEST(NoTray, TheNoticeCarriesTheApplicationIcon) {
     ProgramRun program(WRAITHLY_BINARY, ProgramSettings{false, "ghostTown"});
     WindowManagerState state;
     program.start();
-    const xcb_window_t notice = waitForWindowTitled("Wraithly", 30000);
+    const xcb_window_t notice = waitForWindowTitled("Wraithly", 30s);
     ASSERT_NE(notice, XCB_WINDOW_NONE) << "the notice";
     expectApplicationIcon(state, notice, "the notice");
     const auto hints = state.motifHints(notice);

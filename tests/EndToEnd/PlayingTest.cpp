@@ -15,7 +15,7 @@
 #include "App/Style/Palette.hpp"
 #include "Clients/SupportURL.hpp"
 #include "EndToEnd/EndToEndSupport.hpp"
-#include "Platform/X11TestSupport.hpp"
+#include "Support/X11Session.hpp"
 
 namespace wraithly {
 namespace {
@@ -69,8 +69,7 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
     ProgramWindows windows;
     parkPointer(pointer);
     program.start();
-    ASSERT_TRUE(waitUntil([&] { return windows.dockedIcon().has_value(); }, 15000));
-    pause(500);
+    ASSERT_TRUE(dockedAndSettled(windows));
     const QImage empty = rootScreenshot();
     const auto overlay = overlayWindows();
     ASSERT_EQ(overlay.displays.size(), 1u) << "one overlay window for the one display";
@@ -82,7 +81,7 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
     for (int i = 0; i < 12; ++i) {
         const Changes covered = changesAround(rootScreenshot(), empty, pointer, 0, clearRadius, 0);
         EXPECT_EQ(covered.count, 0) << "pixels within " << clearRadius << " px of the pointer";
-        pause(250);
+        runEventLoop(250ms);
     }
 
     // Clicks go through the overlay to a window below it: an xmessage whose
@@ -101,21 +100,21 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
         ASSERT_TRUE(box);
         run({"xdotool", "mousemove", std::to_string(box->x + 15), std::to_string(box->y + box->height - 14), "click",
              "1"});
-        EXPECT_EQ(message.waitForExit(30000), std::optional<int>(7)) << "the button below the overlay was clicked";
+        EXPECT_EQ(message.waitForExit(30s), std::optional<int>(7)) << "the button below the overlay was clicked";
     }
 
     // A hidden pointer empties the overlay: over a window of another
     // application that gives it a blank cursor (as a video player does), the
     // window shows no creature; back over the desktop, the swarm is there.
     parkPointer(pointer);
-    ASSERT_TRUE(waitUntil([&] { return countWindows("--class", "Xmessage") == 0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return countWindows("--class", "Xmessage") == 0; }, 30s));
     {
         test_support::TestDisplay display;
         const xcb_window_t player = display.createWindow(100, 100, 500, 400, false, true);
         display.map(player);
         const auto box = windowGeometry(std::to_string(player));
         ASSERT_TRUE(box);
-        pause(1000);  // well past the allowance for a pointer hidden by typing
+        runEventLoop(1s);  // well past the allowance for a pointer hidden by typing
         const ScreenPoint inside{box->x + box->width / 2, box->y + box->height / 2};
         parkPointer(inside);
         const QRect client(box->x, box->y, box->width, box->height);
@@ -126,10 +125,10 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
                 white.fill(Qt::white);
                 return changesInside(shot, white, client, {-10000, 0}, 0, 0).count == 0;
             },
-            30000))
+            30s))
             << "no creature over the window while the pointer is hidden";
         parkPointer(pointer);
-        EXPECT_TRUE(waitForCreatureAround(pointer, empty, 30000)) << "the swarm shows again with the pointer";
+        EXPECT_TRUE(waitForCreatureAround(pointer, empty, 30s)) << "the swarm shows again with the pointer";
         display.destroy(player);
     }
     // Over a full-screen window, the next creature comes out of a crack
@@ -145,9 +144,9 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
                 const auto box = windowGeometry(id);
                 return box && box->width == 1920 && box->height == 1080;
             },
-            30000))
+            30s))
             << "the terminal fills the display";
-        pause(1000);
+        runEventLoop(1s);
         const QImage fullScreen = rootScreenshot();
         std::optional<Changes> entrance;
         EXPECT_TRUE(waitWhileActive(
@@ -157,7 +156,7 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
                 if (changes.count >= creaturePixels) entrance = changes;
                 return entrance.has_value();
             },
-            50000, 200))
+            50s, 200ms))
             << "no creature entered within 50 s";
         if (entrance) {
             EXPECT_TRUE(QRect(40, 40, 1840, 1000).contains(entrance->bounds))
@@ -170,11 +169,11 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
 
     // The slowest frequency, so that no creature comes before the certificate.
     chooseMenuRow(windows, {"Down", "Down", "Down", "Down", "Down", "Down"});
-    EXPECT_TRUE(waitUntil([&] { return program.setting("spawnFrequency") == "ghostTown"; }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return program.setting("spawnFrequency") == "ghostTown"; }, 30s));
 
     // A shake drops the swarm off the bottom, and the program then rests.
     parkPointer(pointer);
-    pause(1500);
+    runEventLoop(1500ms);
     {
         std::vector<std::string> shake{"xdotool"};
         for (int i = 0; i < 8; ++i) {
@@ -186,11 +185,11 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
         parkPointer(pointer);
     }
     EXPECT_TRUE(
-        waitUntil([&] { return changesInside(rootScreenshot(), empty, QRect(0, 40, 1920, 1040)).count == 0; }, 30000))
+        waitUntil([&] { return changesInside(rootScreenshot(), empty, QRect(0, 40, 1920, 1040)).count == 0; }, 30s))
         << "the swarm is gone";
-    pause(1000);
+    runEventLoop(1s);
     const double cpuBefore = cpuSeconds(program.pid());
-    pause(5000);
+    runEventLoop(5s);
     const double cpuShare = (cpuSeconds(program.pid()) - cpuBefore) / 5;
     EXPECT_LT(cpuShare, 0.02) << "share of a core with no creature";
     std::printf("CPU after the shake: %.2f %% of a core\n", 100 * cpuShare);
@@ -205,12 +204,12 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
     pressKeys({"shift+Tab", "space"});  // from Done back to Save
     const std::string dialog = findWindow("--name", "Save As");
     ASSERT_FALSE(dialog.empty()) << "the file dialog";
-    pause(500);
+    runEventLoop(500ms);
     pressKeys({"Return"});  // the suggested name, in the working folder
     QDir work(program.path("work"));
     QStringList saved;
     EXPECT_TRUE(
-        waitUntil([&] { return !(saved = work.entryList({QStringLiteral("*.png")}, QDir::Files)).isEmpty(); }, 30000));
+        waitUntil([&] { return !(saved = work.entryList({QStringLiteral("*.png")}, QDir::Files)).isEmpty(); }, 30s));
     ASSERT_EQ(saved.size(), 1) << saved.join(u' ').toStdString();
     const QRegularExpressionMatch name =
         QRegularExpression(QStringLiteral("^Wraithly-Challenge-(\\d{4}-\\d\\d-\\d\\d-\\d{6})\\.png$")).match(saved[0]);
@@ -237,35 +236,35 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
     // The certificate's Support button (from Save, back one) reaches the opener.
     pressKeys({"shift+Tab", "space"});
     const QByteArray support(supportURL().string().c_str());
-    EXPECT_TRUE(waitUntil([&] { return program.readFile("opened.txt").trimmed() == support; }, 30000))
+    EXPECT_TRUE(waitUntil([&] { return program.readFile("opened.txt").trimmed() == support; }, 30s))
         << "opened: " << program.readFile("opened.txt").toStdString();
     pressKeys({"Return"});
-    EXPECT_TRUE(waitUntil([&] { return countWindows("--name", "Wraithly Challenge Certificate") == 0; }, 30000))
+    EXPECT_TRUE(waitUntil([&] { return countWindows("--name", "Wraithly Challenge Certificate") == 0; }, 30s))
         << "Return presses Done";
 
     // The last certificate is shown again, once.
     chooseMenuRow(windows, {"Down"});
     EXPECT_FALSE(findWindow("--name", "Wraithly Challenge Certificate").empty());
-    pause(500);
+    runEventLoop(500ms);
     EXPECT_EQ(countWindows("--name", "Wraithly Challenge Certificate"), 1);
     run({"xdotool", "windowactivate", "--sync", findWindow("--name", "Wraithly Challenge Certificate")});
     pressKeys({"Return"});
-    EXPECT_TRUE(waitUntil([&] { return countWindows("--name", "Wraithly Challenge Certificate") == 0; }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return countWindows("--name", "Wraithly Challenge Certificate") == 0; }, 30s));
 
     // The About panel's green link reaches the opener; a second About keeps one panel.
     chooseMenuRow(windows, {"Up", "Up", "Up", "Up"});
     const std::string about = findWindow("--name", "About Wraithly");
     ASSERT_FALSE(about.empty()) << "the About panel";
-    pause(700);
+    runEventLoop(700ms);
     const auto aboutBox = windowGeometry(about);
     ASSERT_TRUE(aboutBox);
     const auto link = colourCentre(rootScreenshot(), *aboutBox, Palette::green());
     ASSERT_TRUE(link) << "the green support link";
     run({"xdotool", "mousemove", std::to_string(link->x), std::to_string(link->y), "click", "1"});
-    EXPECT_TRUE(waitUntil([&] { return program.readFile("opened.txt").trimmed() == support + "\n" + support; }, 30000))
+    EXPECT_TRUE(waitUntil([&] { return program.readFile("opened.txt").trimmed() == support + "\n" + support; }, 30s))
         << "opened: " << program.readFile("opened.txt").toStdString();
     chooseMenuRow(windows, {"Up", "Up", "Up", "Up"});
-    pause(700);
+    runEventLoop(700ms);
     EXPECT_EQ(countWindows("--name", "About Wraithly"), 1);
 
     kill(program.pid(), SIGTERM);

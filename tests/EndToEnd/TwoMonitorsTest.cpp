@@ -3,6 +3,8 @@
 // time; and a tray that appears only after the program has started.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "EndToEnd/EndToEndSupport.hpp"
 
 namespace wraithly {
@@ -20,10 +22,9 @@ TEST(TwoMonitors, CreaturesFollowThePointerAcrossMonitorsAndOneMonitorGoes) {
     program.start();
 
     // The tray comes a second after the program: the icon docks by itself.
-    pause(1000);
+    runEventLoop(1s);
     DesktopProgram tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
-    ASSERT_TRUE(waitUntil([&] { return windows.dockedIcon().has_value(); }, 15000)) << "the icon docks late";
-    pause(500);
+    ASSERT_TRUE(dockedAndSettled(windows)) << "the icon docks late";
 
     const OverlayWindows overlay = overlayWindows();
     ASSERT_EQ(overlay.displays.size(), 2u);
@@ -46,7 +47,7 @@ TEST(TwoMonitors, CreaturesFollowThePointerAcrossMonitorsAndOneMonitorGoes) {
             leftChanges += changesInside(shot, empty, leftMonitor).count;
             return changesAround(shot, empty, right, ringInner, ringOuter).count >= creaturePixels;
         },
-        50000))
+        50s))
         << "no creature within 50 s";
     EXPECT_EQ(leftChanges, 0) << "the left monitor stays untouched";
 
@@ -60,7 +61,7 @@ TEST(TwoMonitors, CreaturesFollowThePointerAcrossMonitorsAndOneMonitorGoes) {
                 return changesInside(shot, empty, side).count >= creaturePixels &&
                        changesInside(shot, empty, other).count == 0;
             },
-            8000, 150);
+            8s, 150ms);
     };
     parkPointer({1980, 540});
     EXPECT_TRUE(drawnOnlyIn(nearSeamRight, nearSeamLeft)) << "right of the seam";
@@ -75,12 +76,12 @@ TEST(TwoMonitors, CreaturesFollowThePointerAcrossMonitorsAndOneMonitorGoes) {
             const OverlayWindows now = overlayWindows();
             return now.displays.size() == 1 && now.displays[0].x == 0 && now.displays[0].width == 1920;
         },
-        30000));
-    pause(1000);
+        30s));
+    runEventLoop(1s);
     EXPECT_TRUE(program.isRunning());
 
     // Past the tray's grace period, no "no tray" message has come.
-    pause(std::max(0, static_cast<int>(12000 - sinceLaunch.elapsed())));
+    runEventLoop(std::chrono::milliseconds(12000 - sinceLaunch.elapsed()));
     EXPECT_EQ(windows.otherWindowCount(), 0) << "no message about a missing tray";
 
     kill(program.pid(), SIGTERM);

@@ -26,8 +26,7 @@ TEST(Uncomposited, CreaturesShowOnTheDesktopAndTheProgramFollowsTheCompositor) {
     const ScreenPoint pointer{960, 540};
     parkPointer(pointer);
     program.start();
-    ASSERT_TRUE(waitUntil([&] { return windows.dockedIcon().has_value(); }, 15000));
-    pause(500);
+    ASSERT_TRUE(dockedAndSettled(windows));
     const QImage empty = rootScreenshot();
     EXPECT_EQ(empty.pixel(pointer.x, pointer.y), desktop) << "the desktop shows, not black";
 
@@ -46,14 +45,14 @@ TEST(Uncomposited, CreaturesShowOnTheDesktopAndTheProgramFollowsTheCompositor) {
                 return run({"sh", "-c", WRAITHLY_SOURCE_DIR "/scripts/x11-selection-owner _NET_WM_CM_S0 >/dev/null"}) ==
                        0;
             },
-            10000))
+            10s))
             << "the compositor owns its selection";
         EXPECT_TRUE(waitUntil(
             [] {
                 const OverlayWindows now = overlayWindows();
                 return now.displays.size() == 1 && now.creatureWindows == 0;
             },
-            30000))
+            30s))
             << "one translucent window for the display";
         EXPECT_TRUE(waitWhileActive(
             [&] {
@@ -61,7 +60,7 @@ TEST(Uncomposited, CreaturesShowOnTheDesktopAndTheProgramFollowsTheCompositor) {
                 const QRgb background = shot.pixel(100, 500);
                 return qGray(background) > 40 && creaturePixelsOver(shot, pointer, background) >= creaturePixels;
             },
-            30000))
+            30s))
             << "composited: the desktop and the creatures show";
 
         compositor.stop();
@@ -70,7 +69,7 @@ TEST(Uncomposited, CreaturesShowOnTheDesktopAndTheProgramFollowsTheCompositor) {
                 const OverlayWindows now = overlayWindows();
                 return now.displays.empty() && now.creatureWindows >= 1;
             },
-            30000))
+            30s))
             << "shaped creature windows again once the compositor has gone";
     }
     EXPECT_TRUE(waitWhileActive(
@@ -78,7 +77,7 @@ TEST(Uncomposited, CreaturesShowOnTheDesktopAndTheProgramFollowsTheCompositor) {
             const QImage shot = rootScreenshot();
             return shot.pixel(100, 500) == desktop && creaturePixelsOver(shot, pointer, desktop) >= creaturePixels;
         },
-        30000));
+        30s));
 
     kill(program.pid(), SIGTERM);
     EXPECT_EQ(program.waitForExit(), std::optional<int>(0));

@@ -9,37 +9,28 @@
 
 #include "Overlay/OverlayController.hpp"
 #include "OverlayX11/OverlayX11Support.hpp"
-#include "Platform/CollectedFailures.hpp"
+#include "Support/AuraTimerTicks.hpp"
+#include "Support/CollectedFailures.hpp"
 
 namespace wraithly {
 namespace {
 
 using namespace overlay_test;
 
-// One 1920 × 1080 monitor, a window manager and a compositor.
-class OverlayOnOneMonitor : public ::testing::Test {
+// One 1920 × 1080 monitor, a window manager and a compositor, over a grey
+// desktop.
+class OverlayOnOneMonitor : public OverlayOnTheDisplay {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(overlayConnection().isOpen()) << "run inside scripts/x11-session";
-        capture(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#707070")});
-        controller = std::make_unique<OverlayController>(overlayConnection());
+        run({"xsetroot", "-solid", "#707070"});
+        OverlayOnTheDisplay::SetUp();
     }
-    void TearDown() override {
-        controller.reset();
-        runEventLoop(100ms);
-    }
-
-    // Game coordinates of a root point (y upwards from the bottom).
-    static Point global(int x, int y) { return {static_cast<double>(x), 1080.0 - y}; }
-
-    X11Connection queries;  // our own connection, to look at the windows
-    std::unique_ptr<OverlayController> controller;
 };
 
 TEST_F(OverlayOnOneMonitor, OnePanelExactlyOverTheMonitorThatTakesNoInput) {
     controller->start();
     ASSERT_EQ(controller->windows().size(), 1u);
-    EXPECT_FALSE(controller->isShaped()) << "the session runs a compositor";
+    EXPECT_TRUE(drawsTranslucentPanels(queries, *controller)) << "the session runs a compositor";
     ASSERT_EQ(controller->displays().size(), 1u);
     EXPECT_EQ(controller->displays()[0].frame, (Rect{0, 0, 1920, 1080}));
 
@@ -55,14 +46,15 @@ TEST_F(OverlayOnOneMonitor, OnePanelExactlyOverTheMonitorThatTakesNoInput) {
     EXPECT_EQ(facts->inputRectangles, 0) << "an empty input region lets every click through";
 
     // Exactly one: the window manager did not wrap it in a frame either.
-    const QString tree = capture(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    const QString tree = QString::fromStdString(capture({"xwininfo", "-root", "-tree"}));
     EXPECT_EQ(tree.count(QStringLiteral("\"Wraithly Overlay\"")), 1) << tree.toStdString();
 }
 
 TEST_F(OverlayOnOneMonitor, StartTwiceBuildsOnceAndStopRemovesThePanels) {
+    WindowsMadeByTheOverlay made;
     controller->start();
     controller->start();
-    EXPECT_EQ(controller->rebuildCount(), 1);
+    EXPECT_EQ(made.windows(), controller->windows()) << "built once: one panel window";
     const xcb_window_t first = controller->windows().at(0);
 
     controller->stop();
@@ -73,42 +65,45 @@ TEST_F(OverlayOnOneMonitor, StartTwiceBuildsOnceAndStopRemovesThePanels) {
     controller->stop();  // a second stop does nothing
 
     controller->start();
-    EXPECT_EQ(controller->rebuildCount(), 2);
+    EXPECT_EQ(made.windows().size(), 2u) << "built again";
     EXPECT_EQ(controller->windows().size(), 1u);
 }
 
 TEST_F(OverlayOnOneMonitor, RenderBuildsPanelsWithoutStartAndKeepsTheLatestSnapshot) {
     const OverlaySnapshot snapshot = creaturesAt({global(300, 300)});
+    WindowsMadeByTheOverlay made;
     controller->render(snapshot);
-    EXPECT_FALSE(controller->isStarted());
     EXPECT_EQ(controller->windows().size(), 1u);
-    EXPECT_EQ(controller->rebuildCount(), 1);
+    EXPECT_EQ(made.windows(), controller->windows()) << "built once";
     controller->render(snapshot);
-    EXPECT_EQ(controller->rebuildCount(), 1) << "the same displays: no rebuild";
+    EXPECT_EQ(made.windows().size(), 1u) << "the same displays: no rebuild";
     const EmojiOverlayModel* model = controller->model(controller->displays()[0].id);
     ASSERT_TRUE(model);
     ASSERT_EQ(model->pests().size(), 1u);
     EXPECT_EQ(model->pests()[0].position, (Point{300, 300}));
 
-    // stop() while not started leaves the panels; the snapshot outlives a stop.
+    // Not started: stop() leaves the panels. The snapshot outlives a stop:
+    // the panels built at the next start show it.
     controller->stop();
     EXPECT_EQ(controller->windows().size(), 1u);
     controller->start();
     controller->stop();
-    EXPECT_EQ(controller->latestSnapshot(), snapshot);
+    EXPECT_TRUE(controller->windows().empty());
+    controller->start();
+    model = controller->model(controller->displays()[0].id);
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->pests().size(), 1u);
+    EXPECT_EQ(model->pests()[0].position, (Point{300, 300}));
 }
 
 TEST_F(OverlayOnOneMonitor, CreaturesShowAndAClickOnOneReachesTheWindowBelow) {
-    Program message(QStringLiteral("xmessage"),
-                    {QStringLiteral("-geometry"), QStringLiteral("+700+400"), QStringLiteral("-buttons"),
-                     QStringLiteral("ok:7"), QStringLiteral("under the creature")});
-    const auto window = findWindow(QStringLiteral("Xmessage"));
+    ChildProcess message({"xmessage", "-geometry", "+700+400", "-buttons", "ok:7", "under the creature"});
+    const auto window = waitForVisibleWindow("--class", "Xmessage");
     ASSERT_TRUE(window);
     runEventLoop(300ms);
 
     // The button is the last child of xmessage's form: its absolute corner and size.
-    const QString tree =
-        capture(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), QString::number(*window)});
+    const QString tree = QString::fromStdString(capture({"xwininfo", "-tree", "-id", std::to_string(*window)}));
     const QRegularExpression child(QStringLiteral("(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)"));
     int buttonX = -1, buttonY = -1;
     for (auto it = child.globalMatch(tree); it.hasNext();) {
@@ -133,26 +128,33 @@ TEST_F(OverlayOnOneMonitor, CreaturesShowAndAClickOnOneReachesTheWindowBelow) {
     EXPECT_EQ(colourfulPixels(shot, 1000, 800, 40), 0);
 
     movePointer(buttonX, buttonY);
-    capture(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+    run({"xdotool", "click", "1"});
     EXPECT_EQ(message.waitForExit(), 7) << "the click went through the overlay to the button";
 }
 
 TEST_F(OverlayOnOneMonitor, ShieldAuraStopsRepaintingWhenSnapshotsStopAndStaysVisible) {
+    test_support::AuraTimerTicks auraTimer;
     controller->start();
-    // The game renders at 60 frames a second while the user is active.
+    WindowDrawing drawing(controller->windows().at(0));
+    ASSERT_TRUE(drawing.isWatching());
+    drawing.drawnSinceLastLook();
+    // The game renders at 60 frames a second while the user is active; each
+    // render that the panel paints draws into its window at once.
+    int paintedFrames = 0;
     for (int frame = 0; frame < 30; ++frame) {
         if (frame > 0) runEventLoop(16ms);
         controller->render(shieldAt(global(900, 500), frame / 60.0, false, {global(1300, 300)}));
+        paintedFrames += drawing.drawnSinceLastLook();
     }
-    EXPECT_TRUE(controller->auraTimerActive());
-    const int whileActive = controller->paintCount();
-    EXPECT_GE(whileActive, 10) << "the aura animates while snapshots arrive";
+    EXPECT_GE(paintedFrames, 10) << "the aura animates while snapshots arrive";
 
-    // The user goes idle: no more snapshots. The aura's timer goes soon after,
-    // and with it every repaint.
-    EXPECT_TRUE(waitUntil([this] { return !controller->auraTimerActive(); }));
-    const int settled = controller->paintCount();
-    EXPECT_LE(settled - whileActive, 6) << "a few frames at most while the timer runs out";
+    // The user goes idle: no more snapshots. The aura's timer ticks on for a
+    // moment, then goes, and with it every repaint.
+    const int ticksWhileActive = auraTimer.count();
+    EXPECT_TRUE(auraTimer.waitForTick()) << "the aura's timer carries the animation on";
+    EXPECT_TRUE(waitUntil([&] { return !auraTimer.timerExists(); }));
+    EXPECT_LE(auraTimer.count() - ticksWhileActive, 6) << "a few frames at most while the timer runs out";
+    drawing.drawnSinceLastLook();
     // Once the screen has settled: two screenshots in a row alike around the aura.
     const QRect auraBox(760, 360, 280, 280);
     QImage previous;
@@ -163,9 +165,11 @@ TEST_F(OverlayOnOneMonitor, ShieldAuraStopsRepaintingWhenSnapshotsStopAndStaysVi
             return settledOnScreen && greenPixels(s, 900, 500, 110) > 3000;
         },
         QStringLiteral("x11-aura-idle"));
+    const int ticksSettled = auraTimer.count();
     runEventLoop(1500ms);
-    EXPECT_EQ(controller->paintCount(), settled) << "nothing is repainted while idle";
-    EXPECT_FALSE(controller->auraTimerActive());
+    EXPECT_FALSE(drawing.drawnSinceLastLook()) << "nothing is repainted while idle";
+    EXPECT_EQ(auraTimer.count(), ticksSettled);
+    EXPECT_FALSE(auraTimer.timerExists());
 
     // Still drawn, at its last phase, and the creature beside it too.
     const QImage later = screenshot(QStringLiteral("x11-aura-idle-later"));
@@ -179,23 +183,28 @@ TEST_F(OverlayOnOneMonitor, ShieldAuraStopsRepaintingWhenSnapshotsStopAndStaysVi
         if (frame > 0) runEventLoop(16ms);
         controller->render(shieldAt(global(900, 500), 10 + frame / 60.0));
     }
-    EXPECT_GT(controller->paintCount(), settled);
-    EXPECT_TRUE(controller->auraTimerActive());
+    EXPECT_TRUE(drawing.drawnSinceLastLook());
+    EXPECT_TRUE(auraTimer.timerExists());
 }
 
 TEST_F(OverlayOnOneMonitor, StillAuraUnderReducedMotionIsPaintedOnceAndKeepsNoTimer) {
+    test_support::AuraTimerTicks auraTimer;
     controller->start();
+    WindowDrawing drawing(controller->windows().at(0));
+    ASSERT_TRUE(drawing.isWatching());
     controller->render(shieldAt(global(600, 600), 0, true));
+    EXPECT_TRUE(drawing.drawnSinceLastLook());
     // The new window's exposure repaints it once, whenever it comes.
-    const int paintedAtRender = controller->paintCount();
-    waitUntil([&] { return controller->paintCount() > paintedAtRender; });
-    const int painted = controller->paintCount();
+    waitUntil([&] { return drawing.drawnSinceLastLook(); });
     for (int frame = 1; frame < 20; ++frame) {
         controller->render(shieldAt(global(600, 600), frame / 60.0, true));
         runEventLoop(16ms);
-        EXPECT_FALSE(controller->auraTimerActive());
     }
-    EXPECT_EQ(controller->paintCount(), painted) << "the same snapshot draws nothing new";
+    EXPECT_FALSE(drawing.drawnSinceLastLook()) << "the same snapshot draws nothing new";
+    // A timer would have ticked by now, a whole interval after the last snapshot.
+    runTimersDueWithin(std::chrono::milliseconds(4 * AuraTimer::intervalMilliseconds));
+    EXPECT_EQ(auraTimer.count(), 0) << "no timer for a still aura";
+    EXPECT_FALSE(auraTimer.timerExists());
     EXPECT_GT(greenPixels(screenshotShowing([](const QImage& s) { return greenPixels(s, 600, 600, 110) > 3000; },
                                             QStringLiteral("x11-aura-still")),
                           600, 600, 110),
@@ -220,7 +229,7 @@ TEST_F(OverlayOnOneMonitor, APanelWindowAnotherClientDestroysIsBuiltAgainAndDraw
     controller->render(creaturesAt({global(500, 400)}));
     screenshotShowing([](const QImage& s) { return colourfulPixels(s, 500, 400, 16) > 150; });
     const xcb_window_t lost = controller->windows().at(0);
-    const int builds = controller->rebuildCount();
+    WindowsMadeByTheOverlay made;
 
     const auto destroyed = std::chrono::steady_clock::now();
     destroyFromAnotherClient(queries, lost);
@@ -248,7 +257,7 @@ TEST_F(OverlayOnOneMonitor, APanelWindowAnotherClientDestroysIsBuiltAgainAndDraw
     // Once: our own destroy of what was left of the lost panel is no loss.
     runEventLoop(500ms);
     EXPECT_EQ(controller->windows(), std::vector<xcb_window_t>{rebuilt});
-    EXPECT_EQ(controller->rebuildCount(), builds + 1);
+    EXPECT_EQ(made.windows(), std::vector<xcb_window_t>{rebuilt}) << "built again once";
     // The requests that still named the lost window and its picture met
     // errors the loss explains: none is reported.
     for (const std::string& what : failures.whats()) EXPECT_EQ(what.rfind("X request", 0), std::string::npos) << what;
@@ -265,21 +274,20 @@ TEST_F(OverlayOnOneMonitor, StaysAboveWindowsThatAreRaisedActivatedOrMapped) {
         return p != order.end() && o != order.end() && p > o;
     };
 
-    Program terminal(QStringLiteral("xterm"), {QStringLiteral("-geometry"), QStringLiteral("80x24+100+100")});
-    const auto xterm = findWindow(QStringLiteral("XTerm"));
+    ChildProcess terminal({"xterm", "-geometry", "80x24+100+100"});
+    const auto xterm = waitForVisibleWindow("--class", "XTerm");
     ASSERT_TRUE(xterm);
     EXPECT_TRUE(waitUntil([&] { return panelIsAbove(*xterm); })) << "above a newly mapped window";
 
-    capture(QStringLiteral("xdotool"),
-            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(*xterm)});
-    capture(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), QString::number(*xterm)});
+    run({"xdotool", "windowactivate", "--sync", std::to_string(*xterm)});
+    run({"xdotool", "windowraise", std::to_string(*xterm)});
     EXPECT_TRUE(waitUntil([&] { return panelIsAbove(*xterm); })) << "above a raised and activated window";
     const QImage shot = screenshotShowing([](const QImage& s) { return colourfulPixels(s, 200, 200, 16) > 150; },
                                           QStringLiteral("x11-above-xterm"));
     EXPECT_GT(colourfulPixels(shot, 200, 200, 16), 150);
 
     // The overlay never took the focus.
-    const QString focus = capture(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    const QString focus = QString::fromStdString(capture({"xdotool", "getwindowfocus"}));
     EXPECT_NE(focus.trimmed().toULong(), panel);
 }
 
@@ -288,8 +296,8 @@ TEST_F(OverlayOnOneMonitor, NeverGoesAboveAnotherOverrideRedirectWindow) {
     runEventLoop(100ms);
 
     controller->start();
-    Program terminal(QStringLiteral("xterm"), {QStringLiteral("-geometry"), QStringLiteral("80x24+100+100")});
-    ASSERT_TRUE(findWindow(QStringLiteral("XTerm")));
+    ChildProcess terminal({"xterm", "-geometry", "80x24+100+100"});
+    ASSERT_TRUE(waitForVisibleWindow("--class", "XTerm"));
     runEventLoop(500ms);
     const auto order = stackingOrder(queries);
     const auto p = std::find(order.begin(), order.end(), controller->windows().at(0));

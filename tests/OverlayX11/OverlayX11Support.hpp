@@ -1,41 +1,51 @@
 #pragma once
 
-// Helpers for the overlay's tests inside scripts/x11-session: programs run
-// with QProcess (stopped by their own process), waiting while the Qt event
-// loop runs, screenshots of the root window, and the overlay's windows as the
-// X server sees them.
+// Helpers for the overlay's tests inside scripts/x11-session: the controller
+// on the session's display, screenshots of the root window, and the
+// overlay's windows as the X server tells another client of them: their
+// facts and stacking, the windows the overlay makes, the drawing done in
+// them, and the shared-memory segments it holds.
 
 #include <gtest/gtest.h>
+#include <xcb/res.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
-#include <QCoreApplication>
+#include <xcb/xcbext.h>
 #include <QDir>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QRegularExpression>
-#include <QStringList>
+#include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "Support/EventLoopStep.hpp"
 #include "Clients/OverlaySnapshot.hpp"
+#include "Overlay/OverlayController.hpp"
 #include "Platform/X11Connection.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/EventLoop.hpp"
+#include "Support/X11Session.hpp"
 
 namespace wraithly::overlay_test {
 
 using namespace std::chrono_literals;
+using test_support::capture;
+using test_support::ChildProcess;
+using test_support::movePointer;
+using test_support::run;
+using test_support::runEventLoop;
+using test_support::waitForVisibleWindow;
+using test_support::waitUntil;
 
 // Runs the tests in a QGuiApplication on the session's display.
 inline int runTests(int argc, char** argv) {
@@ -46,72 +56,20 @@ inline int runTests(int argc, char** argv) {
     return RUN_ALL_TESTS();
 }
 
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 15s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        test_support::runEventLoopStep(5ms);
-    }
-}
-
-inline void runEventLoop(std::chrono::milliseconds duration) {
-    waitUntil([] { return false; }, duration);
-}
-
-// A program running for the length of a test; terminated when it goes.
-class Program {
-public:
-    Program(const QString& program, const QStringList& arguments,
-            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-        process_.setProgram(program);
-        process_.setArguments(arguments);
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start();
-        process_.waitForStarted(5000);
-    }
-    ~Program() { stop(); }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    QProcess& process() { return process_; }
-    qint64 pid() const { return process_.processId(); }
-
-    void stop() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.terminate();
-        if (!process_.waitForFinished(3000)) {
-            process_.kill();
-            process_.waitForFinished(3000);
-        }
-    }
-
-    // Waits for the program to end by itself; its exit code, or -1.
-    int waitForExit(std::chrono::milliseconds timeout = 15s) {
-        if (!waitUntil([this] { return process_.state() == QProcess::NotRunning; }, timeout)) return -1;
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    }
-
-private:
-    QProcess process_;
-};
-
-// Runs a program to its end; its standard output (and errors).
-inline QString capture(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    process.waitForFinished(20000);
-    return QString::fromLocal8Bit(process.readAll());
+// Runs the event loop until a timer started now for `interval` has fired:
+// by then every Qt timer due no later has fired too (Qt runs due timers in
+// the order of their deadlines), however busy the machine is.
+inline void runTimersDueWithin(std::chrono::milliseconds interval) {
+    bool fired = false;
+    QTimer::singleShot(interval, Qt::PreciseTimer, [&fired] { fired = true; });
+    waitUntil([&fired] { return fired; }, std::max<std::chrono::milliseconds>(interval, test_support::defaultDeadline));
 }
 
 // A screenshot of the root window as the user sees it (composited).
 inline QImage screenshot(const QString& keepAs = {}) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("root.png"));
-    capture(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
+    run({"import", "-window", "root", path.toStdString()});
     QImage image(path);
     const QString keep = qEnvironmentVariable("WRAITHLY_TEST_PNG_DIR");
     if (!keep.isEmpty() && !keepAs.isEmpty()) {
@@ -127,40 +85,31 @@ inline QImage screenshot(const QString& keepAs = {}) {
 // machine that can take far longer than any fixed pause.
 template <typename Shows>
 QImage screenshotShowing(Shows shows, const QString& keepAs = {}, std::chrono::milliseconds timeout = 20s) {
-    QImage shot;
-    waitUntil(
-        [&] {
-            shot = screenshot(keepAs);
-            return shows(shot);
-        },
-        timeout);
-    return shot;
+    return test_support::readUntil([&] { return screenshot(keepAs); }, shows, timeout);
+}
+
+// How many pixels within the square around a point pass the test.
+template <typename Passes>
+int pixelsAround(const QImage& image, int cx, int cy, int radius, Passes passes) {
+    int count = 0;
+    for (int y = std::max(0, cy - radius); y < std::min(image.height(), cy + radius); ++y) {
+        for (int x = std::max(0, cx - radius); x < std::min(image.width(), cx + radius); ++x) count += passes(image.pixel(x, y));
+    }
+    return count;
 }
 
 // Pixels of strong colour (not grey) within the square around a point.
 inline int colourfulPixels(const QImage& image, int cx, int cy, int radius) {
-    int count = 0;
-    for (int y = std::max(0, cy - radius); y < std::min(image.height(), cy + radius); ++y) {
-        for (int x = std::max(0, cx - radius); x < std::min(image.width(), cx + radius); ++x) {
-            const QRgb p = image.pixel(x, y);
-            const int spread = std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)});
-            count += spread > 80;
-        }
-    }
-    return count;
+    return pixelsAround(image, cx, cy, radius, [](QRgb p) {
+        return std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 80;
+    });
 }
 
 // Pixels where green clearly leads (the shield aura's colours) within the
 // square around a point.
 inline int greenPixels(const QImage& image, int cx, int cy, int radius) {
-    int count = 0;
-    for (int y = std::max(0, cy - radius); y < std::min(image.height(), cy + radius); ++y) {
-        for (int x = std::max(0, cx - radius); x < std::min(image.width(), cx + radius); ++x) {
-            const QRgb p = image.pixel(x, y);
-            count += qGreen(p) > qRed(p) + 40 && qGreen(p) > qBlue(p) + 40;
-        }
-    }
-    return count;
+    return pixelsAround(image, cx, cy, radius,
+                        [](QRgb p) { return qGreen(p) > qRed(p) + 40 && qGreen(p) > qBlue(p) + 40; });
 }
 
 // Pixels that are pure black within the square around a point.
@@ -230,6 +179,12 @@ inline void syncOverlayConnection() {
     XcbReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
+// Waits until the server has carried out every request sent on `c`, and has
+// queued to it every event they gave rise to.
+inline void sync(xcb_connection_t* c) {
+    XcbReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 inline std::optional<WindowFacts> windowFacts(X11Connection& x11, xcb_window_t window) {
     syncOverlayConnection();
     xcb_connection_t* c = x11.connection();
@@ -265,9 +220,8 @@ inline std::vector<xcb_window_t> stackingOrder(X11Connection& x11) {
 // overlay's windows live on overlayConnection()), and waits until the
 // server has done it.
 inline void destroyFromAnotherClient(X11Connection& x11, xcb_window_t window) {
-    xcb_connection_t* c = x11.connection();
-    xcb_destroy_window(c, window);
-    XcbReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_destroy_window(x11.connection(), window);
+    sync(x11.connection());
 }
 
 // Whether `windows` (the overlay's, after one of them was destroyed) are
@@ -306,6 +260,31 @@ inline int drawnPixelsInWindow(X11Connection& x11, xcb_window_t window, const QR
     return count;
 }
 
+// Whether the overlay draws through translucent panels: one 32-bit window
+// exactly over each display, as the server has them.
+inline bool drawsTranslucentPanels(X11Connection& x11, const OverlayController& controller) {
+    const std::vector<xcb_window_t> windows = controller.windows();
+    const std::vector<DisplayGeometry>& displays = controller.displays();
+    if (windows.empty() || windows.size() != displays.size()) return false;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const auto facts = windowFacts(x11, windows[i]);
+        if (!facts || facts->depth != 32 || facts->width != static_cast<int>(displays[i].frame.width) ||
+            facts->height != static_cast<int>(displays[i].frame.height))
+            return false;
+    }
+    return true;
+}
+
+// Whether the overlay draws through shaped windows: some, and none of them
+// 32-bit (a creature's, the aura's or a crack's own).
+inline bool drawsShapedWindows(X11Connection& x11, const OverlayController& controller) {
+    const std::vector<xcb_window_t> windows = controller.windows();
+    return !windows.empty() && std::all_of(windows.begin(), windows.end(), [&](xcb_window_t window) {
+        const auto facts = windowFacts(x11, window);
+        return facts && facts->depth != 32;
+    });
+}
+
 // The root child that holds the window (its frame when managed).
 inline xcb_window_t topLevelOf(X11Connection& x11, xcb_window_t window) {
     xcb_connection_t* c = x11.connection();
@@ -314,31 +293,6 @@ inline xcb_window_t topLevelOf(X11Connection& x11, xcb_window_t window) {
         if (!tree || tree->parent == x11.root() || tree->parent == XCB_NONE) return window;
         window = tree->parent;
     }
-}
-
-// The first window whose class matches, by xdotool.
-inline std::optional<xcb_window_t> findWindow(const QString& className, std::chrono::milliseconds timeout = 10s) {
-    std::optional<xcb_window_t> found;
-    waitUntil(
-        [&] {
-            const QString out = capture(
-                QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), className});
-            const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            bool ok = false;
-            if (!lines.isEmpty()) {
-                const unsigned long id = lines.first().trimmed().toULong(&ok);
-                if (ok) found = static_cast<xcb_window_t>(id);
-            }
-            return found.has_value();
-        },
-        timeout);
-    return found;
-}
-
-// Moves the pointer (xdotool) to a root point.
-inline void movePointer(int x, int y) {
-    capture(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
 }
 
 // A stand-in for a screen locker, mapped on `connection`: an override-redirect
@@ -353,5 +307,162 @@ inline xcb_window_t mapStandInScreenLocker(X11Connection& connection) {
     connection.flush();
     return locker;
 }
+
+// The top-level windows the overlay makes on the shared connection from now
+// on, in order, as the server tells a client of the test's own (CreateNotify
+// on the root). Each build of a panel makes all of its windows anew.
+class WindowsMadeByTheOverlay {
+public:
+    WindowsMadeByTheOverlay() : c_(xcb_connect(nullptr, nullptr)) {
+        const xcb_setup_t* overlay = xcb_get_setup(overlayConnection().connection());
+        idBase_ = overlay->resource_id_base;
+        idMask_ = overlay->resource_id_mask;
+        const std::uint32_t mask[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+        xcb_change_window_attributes(c_, root(), XCB_CW_EVENT_MASK, mask);
+        sync(c_);
+    }
+    ~WindowsMadeByTheOverlay() { xcb_disconnect(c_); }
+    WindowsMadeByTheOverlay(const WindowsMadeByTheOverlay&) = delete;
+    WindowsMadeByTheOverlay& operator=(const WindowsMadeByTheOverlay&) = delete;
+
+    std::vector<xcb_window_t> windows() {
+        syncOverlayConnection();
+        sync(c_);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            if ((event->response_type & 0x7f) == XCB_CREATE_NOTIFY) {
+                const auto* created = reinterpret_cast<const xcb_create_notify_event_t*>(event);
+                if (created->parent == root() && (created->window & ~idMask_) == idBase_) made_.push_back(created->window);
+            }
+            std::free(event);
+        }
+        return made_;
+    }
+
+private:
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
+
+    xcb_connection_t* c_;
+    std::uint32_t idBase_ = 0;
+    std::uint32_t idMask_ = 0;
+    std::vector<xcb_window_t> made_;
+};
+
+// Whether anything was drawn into a window, as the X server's DAMAGE
+// extension reports it to a client of the test's own: the window's contents
+// changed since the last look. The requests are spelled out here, as the
+// build has no header for the extension.
+class WindowDrawing {
+public:
+    explicit WindowDrawing(xcb_window_t window) : c_(xcb_connect(nullptr, nullptr)) {
+        // What the overlay drew before is not counted.
+        syncOverlayConnection();
+        const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c_, &extension_);
+        if (!damage || !damage->present) return;
+        firstEvent_ = damage->first_event;
+        // The extension answers a client only after it said which version it speaks.
+        struct {
+            std::uint8_t major, minor;
+            std::uint16_t length;
+            std::uint32_t clientMajor, clientMinor;
+        } queryVersion{0, 0, 0, 1, 1};
+        std::free(xcb_wait_for_reply(c_, send(&queryVersion, sizeof queryVersion, 0, false), nullptr));
+        damage_ = xcb_generate_id(c_);
+        struct {
+            std::uint8_t major, minor;
+            std::uint16_t length;
+            std::uint32_t damage, drawable;
+            std::uint8_t level, pad[3];
+        } create{0, 0, 0, damage_, window, 3 /* DamageReportNonEmpty */, {}};
+        send(&create, sizeof create, 1, true);
+        sync(c_);
+    }
+    ~WindowDrawing() { xcb_disconnect(c_); }
+    WindowDrawing(const WindowDrawing&) = delete;
+    WindowDrawing& operator=(const WindowDrawing&) = delete;
+
+    bool isWatching() const { return damage_ != 0; }
+
+    // Whether the window's contents changed since the last look (or since
+    // the watch began); the next look starts from here.
+    bool drawnSinceLastLook() {
+        syncOverlayConnection();
+        sync(c_);
+        bool drawn = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            drawn = drawn || (event->response_type & 0x7f) == firstEvent_;
+            std::free(event);
+        }
+        if (drawn) {
+            // The damage so far is taken away: the next drawing reports again.
+            struct {
+                std::uint8_t major, minor;
+                std::uint16_t length;
+                std::uint32_t damage, repair, parts;
+            } subtract{0, 0, 0, damage_, XCB_NONE, XCB_NONE};
+            send(&subtract, sizeof subtract, 3, true);
+            sync(c_);
+        }
+        return drawn;
+    }
+
+private:
+    unsigned int send(void* request, std::size_t size, std::uint8_t minor, bool isVoid) {
+        iovec parts[4];
+        parts[2].iov_base = request;
+        parts[2].iov_len = size;
+        parts[3].iov_base = nullptr;
+        parts[3].iov_len = -size & 3;
+        xcb_protocol_request_t description{2, &extension_, minor, isVoid ? std::uint8_t{1} : std::uint8_t{0}};
+        return xcb_send_request(c_, isVoid ? 0 : XCB_REQUEST_CHECKED, parts + 2, &description);
+    }
+
+    inline static xcb_extension_t extension_{"DAMAGE", 0};
+    xcb_connection_t* c_;
+    std::uint8_t firstEvent_ = 0;
+    std::uint32_t damage_ = 0;
+};
+
+// How many shared-memory segments (MIT-SHM) the X server holds for the
+// client of `connection`, as X-Resource tells a client of the test's own.
+inline int sharedMemorySegmentsOf(X11Connection& connection) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    int segments = 0;
+    XcbReply<xcb_res_query_client_resources_reply_t> resources(xcb_res_query_client_resources_reply(
+        c, xcb_res_query_client_resources(c, xcb_get_setup(connection.connection())->resource_id_base), nullptr));
+    if (resources) {
+        const xcb_res_type_t* types = xcb_res_query_client_resources_types(resources.get());
+        for (int i = 0; i < xcb_res_query_client_resources_types_length(resources.get()); ++i) {
+            XcbReply<xcb_get_atom_name_reply_t> name(
+                xcb_get_atom_name_reply(c, xcb_get_atom_name(c, types[i].resource_type), nullptr));
+            if (!name) continue;
+            const std::string type(xcb_get_atom_name_name(name.get()),
+                                   static_cast<std::size_t>(xcb_get_atom_name_name_length(name.get())));
+            if (type == "ShmSeg") segments += static_cast<int>(types[i].count);
+        }
+    }
+    xcb_disconnect(c);
+    return segments;
+}
+
+// The overlay's controller on the session's display, and a connection of the
+// test's own to look at its windows; the controller goes before the next
+// test's comes.
+class OverlayOnTheDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(overlayConnection().isOpen()) << "run inside scripts/x11-session";
+        controller = std::make_unique<OverlayController>(overlayConnection());
+    }
+    void TearDown() override {
+        controller.reset();
+        runEventLoop(100ms);
+    }
+
+    // Game coordinates of a root point of a 1080-pixel-high screen (y upwards from the bottom).
+    static Point global(int x, int y) { return {static_cast<double>(x), 1080.0 - y}; }
+
+    X11Connection queries;  // our own connection, to look at the windows
+    std::unique_ptr<OverlayController> controller;
+};
 
 }  // namespace wraithly::overlay_test

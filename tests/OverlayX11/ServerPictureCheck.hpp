@@ -13,6 +13,7 @@
 
 #include "Overlay/XRender/ServerPicture.hpp"
 #include "Overlay/XRender/XRenderContext.hpp"
+#include "OverlayX11/OverlayX11Support.hpp"
 #include "Platform/X11Connection.hpp"
 
 namespace wraithly::overlay_test {
@@ -63,7 +64,7 @@ inline void expectUploadsReadBackExactly(bool sharedMemory) {
     X11Connection connection;
     XRenderContext context(connection);
     ASSERT_TRUE(context.isUsable());
-    EXPECT_EQ(context.usesSharedMemory(), sharedMemory);
+    EXPECT_EQ(sharedMemorySegmentsOf(connection) > 0, sharedMemory);
     ServerPicture picture(context);
     struct Step {
         int width, height;
@@ -77,7 +78,7 @@ inline void expectUploadsReadBackExactly(bool sharedMemory) {
         EXPECT_EQ(readBack(context, picture.picture(), step.width, step.height), image)
             << step.width << " x " << step.height << ", pattern " << step.seed;
     }
-    EXPECT_EQ(context.usesSharedMemory(), sharedMemory) << "still, after the segment grew";
+    EXPECT_EQ(sharedMemorySegmentsOf(connection) > 0, sharedMemory) << "still, after the segment grew";
 }
 
 }  // namespace wraithly::overlay_test

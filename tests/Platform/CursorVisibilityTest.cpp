@@ -9,7 +9,7 @@
 #include "Platform/CursorImageMonitor.hpp"
 #include "Platform/CursorVisibilityResolver.hpp"
 #include "Platform/KeyPressMonitor.hpp"
-#include "Platform/X11TestSupport.hpp"
+#include "Support/X11Session.hpp"
 
 namespace wraithly {
 namespace {

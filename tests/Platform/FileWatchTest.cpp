@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "Platform/FileWatch.hpp"
-#include "Platform/StandInFiles.hpp"
-#include "Platform/X11TestSupport.hpp"
+#include "Support/StandInFiles.hpp"
+#include "Support/X11Session.hpp"
 
 namespace wraithly {
 namespace {

@@ -7,7 +7,7 @@
 #include "Platform/KeyPressMonitor.hpp"
 #include "Platform/PointerLocation.hpp"
 #include "Platform/X11EventNotifier.hpp"
-#include "Platform/X11TestSupport.hpp"
+#include "Support/X11Session.hpp"
 
 namespace wraithly {
 namespace {
@@ -92,7 +92,7 @@ TEST(KeyPressMonitor, ReportsPointerMotionOnlyWhileItIsSelected) {
     EXPECT_EQ(inputs, 1) << "the key press only";
 
     keys.selectPointerMotion(true);
-    EXPECT_TRUE(keys.isPointerMotionSelected());
+    EXPECT_TRUE(test_support::selectsRawPointerMotion(connection));
     inputs = 0;
     ASSERT_TRUE(moveThenPressAKey());
     EXPECT_GE(inputs, 2) << "the motion and the key press";

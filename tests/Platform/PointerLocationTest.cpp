@@ -7,7 +7,7 @@
 
 #include "Platform/PointerLocation.hpp"
 #include "Platform/X11Connection.hpp"
-#include "Platform/X11TestSupport.hpp"
+#include "Support/X11Session.hpp"
 
 namespace wraithly {
 namespace {
@@ -73,12 +73,10 @@ TEST(PointerLocation, ReadsThePointerMovedByAnotherClient) {
     const Case cases[] = {{100, 200, {100, 880}}, {1919, 1079, {1919, 1}}, {0, 0, {0, 1080}}, {960, 540, {960, 540}}};
     for (const Case& c : cases) {
         movePointer(c.x, c.y);
-        std::optional<Point> seen;
-        EXPECT_TRUE(waitUntil([&] {
-            seen = readPointerLocation(connection, layout);
-            return seen == c.global;
-        })) << c.x
-            << "," << c.y << " read as " << (seen ? seen->x : -1) << "," << (seen ? seen->y : -1);
+        const std::optional<Point> seen = test_support::readUntil(
+            [&] { return readPointerLocation(connection, layout); }, [&](const auto& p) { return p == c.global; });
+        EXPECT_EQ(seen, c.global) << c.x << "," << c.y;
+        ASSERT_TRUE(seen);
         EXPECT_EQ(displayFrameContaining(*seen, layout.frames()), (Rect{0, 0, 1920, 1080}));
     }
 }

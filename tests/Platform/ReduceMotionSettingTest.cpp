@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "Platform/ReduceMotionSetting.hpp"
-#include "Platform/StandInFiles.hpp"
-#include "Platform/X11TestSupport.hpp"
+#include "Support/StandInFiles.hpp"
+#include "Support/X11Session.hpp"
 
 namespace wraithly {
 namespace {

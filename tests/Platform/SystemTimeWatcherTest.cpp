@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Platform/StandInFiles.hpp"
+#include "Support/StandInFiles.hpp"
 #include "Platform/SystemTimeWatcher.hpp"
-#include "Platform/X11TestSupport.hpp"
+#include "Support/X11Session.hpp"
 
 namespace wraithly {
 namespace {
@@ -79,20 +79,13 @@ TEST(DayTimerRead, ExpiryIsADayChangeAndCancellationAClockChange) {
 
 using test_support::realtimeIn;
 
-// Stand-in zone files in a folder of their own.
-class TimeZoneFiles : public ::testing::Test, protected test_support::StandInFiles {
+class TimeZoneFiles : public test_support::StandInZoneFiles {
 protected:
     test_support::ScopedApplication application;
 
-    void SetUp() override {
-        ASSERT_TRUE(isValid());
-        write("localtime", "zone A");
-        write("timezone", "Europe/Berlin\n");
-    }
-
     SystemTimeWatcher::Options options() const {
         SystemTimeWatcher::Options result;
-        result.timeZonePaths = {path("localtime"), path("timezone")};
+        result.timeZonePaths = timeZonePaths();
         return result;
     }
 

@@ -1,5 +1,5 @@
-// The update check: when scheduled checks are off, reading the version feed,
-// and checks against a feed served on 127.0.0.1.
+// The update check: reading the version feed, and checks against a feed
+// served on 127.0.0.1.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -19,10 +19,9 @@
 #include <memory>
 #include <string>
 
-#include "Clients/Live/ScheduledUpdateCheck.hpp"
 #include "Platform/Updater.hpp"
 #include "Platform/VersionFeed.hpp"
-#include "Platform/X11TestSupport.hpp"
+#include "Support/X11Session.hpp"
 #include "Support/MemoryGrowth.hpp"
 
 namespace wraithly {
@@ -31,51 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::runEventLoop;
 using test_support::waitUntil;
-
-TEST(ScheduledUpdateCheck, EnvironmentRules) {
-    using Environment = std::map<std::string, std::string>;
-    struct Case {
-        Environment environment;
-        bool disabled;
-    };
-    const Case cases[] = {
-        {{}, false},
-        {{{"PATH", "/usr/bin"}}, false},
-        {{{"XCTestConfigurationFilePath", ""}}, true},
-        {{{"XCTestConfigurationFilePath", "/tmp/x"}}, true},
-        {{{"XCInjectBundleInto", ""}}, true},
-        {{{"WRAITHLY_DISABLE_SCHEDULED_UPDATES", "1"}}, true},
-        {{{"WRAITHLY_DISABLE_SCHEDULED_UPDATES", "0"}}, false},
-        {{{"WRAITHLY_DISABLE_SCHEDULED_UPDATES", ""}}, false},
-        {{{"WRAITHLY_DISABLE_SCHEDULED_UPDATES", "01"}}, false},
-        {{{"WRAITHLY_DISABLE_SCHEDULED_UPDATES", "true"}}, false},
-        {{{"WRAITHLY_DISABLE_SCHEDULED_UPDATES", "yes"}}, false},
-        {{{"WRAITHLY_DISABLE_SCHEDULED_UPDATES", " 1"}}, false},
-        {{{"WRAITHLY_DISABLE_SCHEDULED_UPDATES", "1 "}}, false},
-        {{{"wraithly_disable_scheduled_updates", "1"}}, false},
-        {{{"WRAITHLY_DISABLE_SCHEDULED_UPDATES", "0"}, {"XCInjectBundleInto", "x"}}, true},
-    };
-    for (const Case& c : cases) {
-        const bool disabled = isScheduledUpdateCheckDisabled([&](std::string_view name) -> std::optional<std::string> {
-            const auto it = c.environment.find(std::string(name));
-            if (it == c.environment.end()) return std::nullopt;
-            return it->second;
-        });
-        std::string description;
-        for (const auto& [name, value] : c.environment) description += name + "=\"" + value + "\" ";
-        EXPECT_EQ(disabled, c.disabled) << description;
-    }
-}
-
-TEST(ScheduledUpdateCheck, ReadsTheProcessEnvironment) {
-    unsetenv("XCTestConfigurationFilePath");
-    unsetenv("XCInjectBundleInto");
-    setenv("WRAITHLY_DISABLE_SCHEDULED_UPDATES", "1", 1);
-    EXPECT_TRUE(isScheduledUpdateCheckDisabled());
-    setenv("WRAITHLY_DISABLE_SCHEDULED_UPDATES", "0", 1);
-    EXPECT_FALSE(isScheduledUpdateCheckDisabled());
-    unsetenv("WRAITHLY_DISABLE_SCHEDULED_UPDATES");
-}
 
 TEST(VersionFeed, VersionNumbersCompareNumerically) {
     const auto v = [](const char* text) { return *parseVersionNumber(text); };

@@ -9,7 +9,7 @@
 #include "Platform/WindowDesktop.hpp"
 #include "Platform/X11Connection.hpp"
 #include "Platform/X11Properties.hpp"
-#include "Platform/X11TestSupport.hpp"
+#include "Support/X11Session.hpp"
 
 namespace wraithly {
 namespace {

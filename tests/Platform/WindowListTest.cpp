@@ -13,7 +13,7 @@
 #include "Platform/DisplayLayout.hpp"
 #include "Platform/WindowList.hpp"
 #include "Platform/X11Connection.hpp"
-#include "Platform/X11TestSupport.hpp"
+#include "Support/X11Session.hpp"
 #include "Runtime/PlatformFailures.hpp"
 
 namespace wraithly {
@@ -114,15 +114,8 @@ protected:
 
     // The entry for a window, waiting until the list satisfies the condition.
     template <typename Condition>
-    std::vector<WindowInfo> waitForList(Condition condition, std::chrono::milliseconds timeout = 15s) {
-        std::vector<WindowInfo> list;
-        waitUntil(
-            [&] {
-                list = readWindowList(connection);
-                return condition(list);
-            },
-            timeout);
-        return list;
+    std::vector<WindowInfo> waitForList(Condition condition) {
+        return test_support::readUntil([&] { return readWindowList(connection); }, condition);
     }
 
     static const WindowInfo* find(const std::vector<WindowInfo>& list, xcb_window_t id) {

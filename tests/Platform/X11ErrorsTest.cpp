@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/CollectedFailures.hpp"
+#include "Support/CollectedFailures.hpp"
 #include "Platform/X11Connection.hpp"
 
 namespace wraithly {

@@ -36,7 +36,7 @@ TEST(ProgramUnderAdverseConditions, WithoutAnXServerItSaysSoInOneLineAndEnds) {
         ProgramRun program(WRAITHLY_BINARY);
         program.setEnvironment("DISPLAY", c.display);
         program.start();
-        EXPECT_EQ(program.waitForExit(15000), std::optional<int>(1));
+        EXPECT_EQ(program.waitForExit(15s), std::optional<int>(1));
         EXPECT_EQ(program.errors(), QByteArray(c.line)) << "one line, nothing from Qt";
     }
 }
@@ -50,7 +50,7 @@ TEST(ProgramUnderAdverseConditions, AScreenTheXServerLacksIsSaidInOneLine) {
     ProgramRun program(WRAITHLY_BINARY);
     program.setEnvironment("DISPLAY", display);
     program.start();
-    EXPECT_EQ(program.waitForExit(15000), std::optional<int>(1));
+    EXPECT_EQ(program.waitForExit(15s), std::optional<int>(1));
     EXPECT_EQ(program.errors(),
               QByteArray(("wraithly: cannot open display \"" + display + "\": the X server has no such screen\n").c_str()))
         << "one line, nothing from Qt";
@@ -82,10 +82,10 @@ TEST(ProgramUnderAdverseConditions, OneInstanceWhenTheRuntimeFolderCannotHoldALo
 
         const pid_t second = program.start();
         ASSERT_GT(second, 0);
-        const auto secondStatus = program.waitForExit(second, 10000);
+        const auto secondStatus = program.waitForExit(second, 10s);
         if (!secondStatus) {
             kill(second, SIGKILL);
-            program.waitForExit(second, 5000);
+            program.waitForExit(second, 5s);
         }
         EXPECT_EQ(secondStatus, std::optional<int>(0)) << "the second one ends at once";
         // (Qt may add a warning of its own about the runtime folder.)
@@ -108,10 +108,10 @@ TEST(ProgramUnderAdverseConditions, ASettingChangedWhileTheLockIsBlockedIsSavedA
 
     // Down, Return: the quickest frequency, which cannot be saved yet.
     clickOn(*icon, 3);
-    ASSERT_TRUE(waitUntil([&] { return windows.hasPopupMenu(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return windows.hasPopupMenu(); }, 30s));
     pressKeys({"Down", "Return"});
-    ASSERT_TRUE(waitUntil([&] { return !windows.hasPopupMenu(); }, 30000));
-    pause(3000);
+    ASSERT_TRUE(waitUntil([&] { return !windows.hasPopupMenu(); }, 30s));
+    runEventLoop(3s);
     EXPECT_EQ(program.setting("spawnFrequency"), QStringLiteral("possessed"));
     EXPECT_EQ(program.errors().count("will not be kept until the lock clears"), 1) << program.errors().toStdString();
 
@@ -142,17 +142,17 @@ TEST(ProgramUnderAdverseConditions, AReportToAStderrWithoutReaderIsDroppedAndThe
 
     // Choosing a frequency writes the settings.
     clickOn(*icon, 3);
-    ASSERT_TRUE(waitUntil([&] { return windows.hasPopupMenu(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return windows.hasPopupMenu(); }, 5s));
     pressKeys({"Down", "Return"});
-    pause(3000);
+    runEventLoop(3s);
     EXPECT_TRUE(program.isRunning()) << "a failed report is no reason to end";
 
     // The second instance's one line goes to the same broken pipe.
     const pid_t second = program.start(brokenPipe[1]);
-    const auto secondStatus = program.waitForExit(second, 10000);
+    const auto secondStatus = program.waitForExit(second, 10s);
     if (!secondStatus) {
         kill(second, SIGKILL);
-        program.waitForExit(second, 5000);
+        program.waitForExit(second, 5s);
     }
     EXPECT_EQ(secondStatus, std::optional<int>(0));
 

@@ -57,14 +57,14 @@ TEST(LaunchTelemetry, ExactlyOneUploadAtLaunchThenNothing) {
     ProgramRun program(WRAITHLY_LOOPBACK_TELEMETRY_BINARY);
     program.start();
 
-    ASSERT_TRUE(waitUntil([&] { return !service.requests().empty(); }, 10000)) << "the launch is counted";
+    ASSERT_TRUE(waitUntil([&] { return !service.requests().empty(); }, 10s)) << "the launch is counted";
     const QByteArray& upload = service.requests().front();
     EXPECT_TRUE(upload.startsWith("POST /api/v1/count ")) << upload.left(80).toStdString();
     EXPECT_TRUE(upload.contains("\"app_launch\"")) << upload.toStdString();
     EXPECT_TRUE(upload.contains("\"org.wraithly.Wraithly\"")) << upload.toStdString();
 
     // Longer than the library's 5 s batch window: no periodic upload follows.
-    pause(7000);
+    runEventLoop(7s);
     EXPECT_EQ(service.requests().size(), 1u);
     EXPECT_TRUE(program.isRunning());
     kill(program.pid(), SIGTERM);
@@ -84,7 +84,7 @@ TEST(LaunchTelemetry, ASettingsLockThatCannotBeTakenHoldsNeitherTheLaunchNorTheE
     ASSERT_TRUE(QDir().mkpath(program.settingsPath() + ".lock"));
     program.start();
 
-    ASSERT_TRUE(waitUntil([&] { return !service.requests().empty(); }, 10000)) << "the launch is counted";
+    ASSERT_TRUE(waitUntil([&] { return !service.requests().empty(); }, 10s)) << "the launch is counted";
     kill(program.pid(), SIGTERM);
     EXPECT_EQ(program.waitForExit(), std::optional<int>(0));
     const QByteArray expected = "wraithly: cannot write the settings file " + program.settingsPath().toUtf8() +

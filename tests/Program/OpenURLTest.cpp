@@ -31,7 +31,7 @@ std::optional<bool> openURL(const char* text) {
     const ApplicationClient client = liveApplicationClient(scheduler, about, howToPlay);
     auto result = std::make_shared<std::optional<bool>>();
     test_support::start(scheduler, storeInto(client.openURL(*URL::parse(text)), result));
-    waitUntil([&] { return result->has_value(); }, 30000);
+    waitUntil([&] { return result->has_value(); }, 30s);
     return *result;
 }
 
@@ -54,7 +54,7 @@ TEST(OpenURL, TheDesktopsOpenerReceivesTheURL) {
 
     EXPECT_EQ(openURL("https://example.invalid/wraithly.html#support"), std::optional<bool>(true));
     QFile opened(log);
-    ASSERT_TRUE(waitUntil([&] { return opened.exists() && opened.size() > 0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return opened.exists() && opened.size() > 0; }, 30s));
     ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
     EXPECT_EQ(opened.readAll().trimmed(), QByteArray("https://example.invalid/wraithly.html#support"));
 }

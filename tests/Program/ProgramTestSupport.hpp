@@ -7,74 +7,38 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
-extern char** environ;
+#include "Support/ChildProcess.hpp"
+#include "Support/EventLoop.hpp"
 
 // A failed comparison of a program's output shows it as text, not as a list of bytes.
 inline void PrintTo(const QByteArray& bytes, std::ostream* out) { *out << '"' << bytes.toStdString() << '"'; }
 
 namespace wraithly::program_testing {
 
-// Runs the Qt event loop until the condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-inline void pause(int ms) {
-    waitUntil([] { return false; }, ms);
-}
-
-inline pid_t spawn(const std::vector<std::string>& command, char** environment = environ, int stderrFd = -1,
-                   const char* directory = nullptr) {
-    std::vector<char*> argv;
-    for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
-    if (directory) posix_spawn_file_actions_addchdir_np(&actions, directory);
-    pid_t pid = -1;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environment);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
-}
-
-// Runs a command (xdotool) to its end; its exit status.
-inline int run(const std::vector<std::string>& command) {
-    const pid_t pid = spawn(command);
-    if (pid < 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using namespace std::chrono_literals;
+using test_support::capture;
+using test_support::ChildProcess;
+using test_support::run;
+using test_support::runEventLoop;
+using test_support::waitUntil;
 
 // A window of the program as the X server sees it.
 struct FoundWindow {
@@ -230,7 +194,9 @@ public:
             stderrFd >= 0 ? stderrFd
                           : ::open(path("stderr.txt").toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         const QByteArray directory = path("work").toLocal8Bit();
-        const pid_t pid = spawn({binary_}, environment.data(), errors, directory.constData());
+        const pid_t pid = test_support::spawnProcess(
+            {binary_}, {.output = test_support::inherited, .errors = errors, .environment = environment.data(),
+                        .directory = directory.constData()});
         if (errors != stderrFd) ::close(errors);
         if (pid_ <= 0) pid_ = pid;
         return pid;
@@ -241,27 +207,27 @@ public:
         if (exitStatus_) return false;
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            exitStatus_ = test_support::exitStatusOf(status);
             return false;
         }
         return true;
     }
     // The exit status once the program has ended within the time; none otherwise.
-    std::optional<int> waitForExit(int timeoutMs = 15000) {
-        waitUntil([&] { return !isRunning(); }, timeoutMs);
+    std::optional<int> waitForExit(std::chrono::milliseconds deadline = test_support::defaultDeadline) {
+        waitUntil([&] { return !isRunning(); }, deadline);
         return exitStatus_;
     }
     // Waits for another process of this run (a second instance) to end; its exit status.
-    std::optional<int> waitForExit(pid_t other, int timeoutMs) {
+    std::optional<int> waitForExit(pid_t other, std::chrono::milliseconds deadline) {
         std::optional<int> result;
         waitUntil(
             [&] {
                 int status = 0;
                 if (waitpid(other, &status, WNOHANG) != other) return false;
-                result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                result = test_support::exitStatusOf(status);
                 return true;
             },
-            timeoutMs);
+            deadline);
         return result;
     }
 
@@ -287,7 +253,7 @@ private:
 // Waits for the icon to dock; it is there for the rest of the run.
 inline std::optional<FoundWindow> waitForDockedIcon(ProgramWindows& windows) {
     std::optional<FoundWindow> icon;
-    waitUntil([&] { return (icon = windows.dockedIcon()).has_value(); }, 15000);
+    waitUntil([&] { return (icon = windows.dockedIcon()).has_value(); }, 15s);
     return icon;
 }
 
@@ -300,7 +266,7 @@ inline void clickOn(const FoundWindow& window, int button) {
 inline void pressKeys(std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         run({"xdotool", "key", key});
-        pause(150);
+        runEventLoop(150ms);
     }
 }
 

@@ -8,6 +8,8 @@
 // --no-tray): the notice comes after the 10-second grace period.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <cstdio>
 #include <functional>
 
@@ -19,7 +21,7 @@ namespace {
 using namespace program_testing;
 
 // Waits until the program shows exactly one window of its own.
-std::optional<FoundWindow> waitForOneWindow(ProgramWindows& windows, int timeoutMs) {
+std::optional<FoundWindow> waitForOneWindow(ProgramWindows& windows, std::chrono::milliseconds deadline) {
     std::optional<FoundWindow> found;
     waitUntil(
         [&] {
@@ -33,7 +35,7 @@ std::optional<FoundWindow> waitForOneWindow(ProgramWindows& windows, int timeout
             if (count != 1) found.reset();
             return found.has_value();
         },
-        timeoutMs);
+        deadline);
     return found;
 }
 
@@ -53,7 +55,7 @@ void expectCleanExit(ProgramRun& program, ProgramWindows& windows, const QuitReq
     QElapsedTimer sinceRequest;
     sinceRequest.start();
     request.ask(program, openWindow);
-    EXPECT_EQ(program.waitForExit(20000), std::optional<int>(0)) << request.name << " ends the program";
+    EXPECT_EQ(program.waitForExit(20s), std::optional<int>(0)) << request.name << " ends the program";
     std::printf("%s with %s open: exit after %lld ms\n", request.name, what,
                 static_cast<long long>(sinceRequest.elapsed()));
     EXPECT_EQ(windows.list().size(), 0u) << "no window is left";
@@ -78,9 +80,9 @@ TEST(QuitWithoutTray, EverySignalAndTheNoticesQuitButtonEndItWhileTheNoticeIsOpe
         ProgramRun program(WRAITHLY_BINARY);
         ProgramWindows windows;
         program.start();
-        const auto notice = waitForOneWindow(windows, 30000);
+        const auto notice = waitForOneWindow(windows, 30s);
         ASSERT_TRUE(notice) << "the no-tray notice after the grace period";
-        pause(300);
+        runEventLoop(300ms);
         ASSERT_TRUE(program.isRunning());
         expectCleanExit(program, windows, request, *notice, "the no-tray notice");
     }
@@ -91,16 +93,16 @@ TEST(Quit, ASignalEndsItWhileTheUpdateMessageIsOpen) {
     ProgramWindows windows;
     program.start();
     std::optional<FoundWindow> icon;
-    ASSERT_TRUE(waitUntil([&] { return (icon = windows.dockedIcon()).has_value(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return (icon = windows.dockedIcon()).has_value(); }, 15s));
     clickOn(*icon, 3);
-    ASSERT_TRUE(waitUntil([&] { return windows.hasPopupMenu(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return windows.hasPopupMenu(); }, 5s));
     // Up three times from the bottom: "Check for Updates…". The feed's host
     // does not exist, so the check ends in an error message, which stays
     // until it is dismissed.
     pressKeys({"Up", "Up", "Up", "Return"});
-    const auto message = waitForOneWindow(windows, 45000);
+    const auto message = waitForOneWindow(windows, 45s);
     ASSERT_TRUE(message) << "the update error message";
-    pause(300);
+    runEventLoop(300ms);
     expectCleanExit(program, windows, bySignal("SIGTERM", SIGTERM), *message, "the update message");
 }
 

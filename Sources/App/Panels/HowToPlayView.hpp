@@ -23,9 +23,6 @@ public:
 
     HowToPlayView(Shared<bool> showAtLaunch, std::function<void()> onDone, QWidget* parent = nullptr);
 
-    QCheckBox* showAtLaunchBox() const { return showAtLaunchBox_; }
-    QPushButton* doneButton() const { return doneButton_; }
-
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -1,7 +1,12 @@
 #pragma once
 
-// The shell room: WraithlyApplication (entry and run order), WraithlyAppDelegate, ShellControllers
-// and ProgramDependencies (who owns what; the dependency record), signals, quit, lock, display check, update prompt.
+// The shell room: WraithlyApplication (entry and run order: HomeFolder, TerminationSignals,
+// DisplayCheck, SingleInstanceLock, AppConfiguration), WraithlyAppDelegate (the WraithlyStore,
+// from Features), ShellControllers and ProgramDependencies (who owns what; the dependency record,
+// with the shell's clients LiveApplicationClient and LiveOverlayClient), ApplicationQuit,
+// UpdatePrompt. A frame passes through: WraithlyAppDelegate's WraithlyStore (the frame tick's
+// effect) → the overlay client that ProgramDependencies put in the record, LiveOverlayClient (on to
+// the main thread) → ShellControllers' OverlayController, and on in Overlay/.
 
 #include "App/Shell/AppConfiguration.hpp"
 

@@ -57,9 +57,6 @@ public:
 
     bool reduceMotionEnabled() const { return reduceMotion_.isEnabled(); }
 
-    // The visibility state, for inspection.
-    const CursorVisibilityResolver& resolver() const { return resolver_; }
-
     // What a waiter waits for: a change of the displayed cursor (the only
     // thing that can change the resolved visibility), or the user's input (a
     // key press or pointer motion by any device).
@@ -73,9 +70,6 @@ public:
     WaiterID addWaiter(Wake kind, std::function<void()> wake);
     // Forgets a waiter; one that was woken or is unknown is ignored.
     void removeWaiter(WaiterID id);
-
-    // Whether the server sends this process raw pointer motion now, for inspection.
-    bool isWatchingPointerMotion() const { return keys_.isPointerMotionSelected(); }
 
 private:
     struct Waiter {

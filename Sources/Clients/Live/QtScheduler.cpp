@@ -107,7 +107,6 @@ void QtScheduler::fire(clockid_t clock) {
         if (due == timers_.end()) break;
         Job job = std::move(due->second.job);
         timers_.erase(due);
-        ++firedTimers_;
         job();
     }
     rearm(clock);

@@ -19,7 +19,7 @@ namespace wraithly {
 // It also keeps the tasks that the live clients run on it outside the store
 // (their streams' producers): the program cancels them and lets them end
 // before the clients' objects and the scheduler go.
-class QtScheduler final : public QObject, public Scheduler {
+class QtScheduler : public QObject, public Scheduler {
 public:
     explicit QtScheduler(QObject* parent = nullptr);
     ~QtScheduler() override;
@@ -27,10 +27,6 @@ public:
     void post(Job job) override;
     TimerID scheduleAt(clockid_t clock, Duration deadline, Job job) override;
     void cancelTimer(TimerID id) override;
-
-    std::size_t pendingTimerCount() const { return timers_.size(); }
-    // The timers that have fired so far: how often a timer woke the loop.
-    std::size_t firedTimerCount() const { return firedTimers_; }
 
     // The live clients' own long-running tasks, started on this scheduler.
     TaskGroup& backgroundTasks() { return backgroundTasks_; }
@@ -53,7 +49,6 @@ private:
     std::map<clockid_t, ClockTimer> clocks_;
     std::map<TimerID, Timer> timers_;
     TimerID nextTimer_ = 0;
-    std::size_t firedTimers_ = 0;
     TaskGroup backgroundTasks_{*this};
 };
 

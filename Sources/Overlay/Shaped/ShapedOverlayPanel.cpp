@@ -61,7 +61,6 @@ void ShapedOverlayPanel::updateNow() {
     sinceUpdate_.start();
     needsUpdate_ = false;
     created_ = false;
-    ++paintCount_;
     SceneFrame next = layoutScene(model_, glyphs_, width_, height_, SpriteRows{originY_});
     updateAura(next);
     updateCracks(next);

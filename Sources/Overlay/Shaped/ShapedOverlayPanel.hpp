@@ -68,8 +68,6 @@ public:
 
     void update() override;
     void handleEvent(const xcb_generic_event_t& event) override;
-    int paintCount() const override { return paintCount_; }
-    bool auraTimerActive() const override { return false; }
     // Bottom to top: the aura, the cracks, the creatures, each list in order.
     std::vector<xcb_window_t> windows() const override;
     std::vector<std::uint32_t> resourcesOf(xcb_window_t window) const override;
@@ -122,7 +120,6 @@ private:
     bool needsUpdate_ = true;
     bool pending_ = false;
     bool created_ = false;
-    int paintCount_ = 0;
     ShieldAuraRenderer auraRenderer_;
     std::unique_ptr<CrackRenderer> crackRenderer_;
     std::uint64_t nextVersion_ = 1;

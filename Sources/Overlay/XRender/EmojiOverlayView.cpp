@@ -51,7 +51,6 @@ void EmojiOverlayView::renderAura(SceneFrame& next, std::optional<shieldAura::Au
         aura.picture.image = {auraKey, nextVersion_++,
                               auraRenderer_.render(aura.radius, time.t, time.animated, glyphs_.scale())};
         aura.picture.painted = std::make_shared<const PaintedRows>(aura.picture.image.image);
-        ++auraRenderCount_;
     } else {
         aura.picture.image = before->picture.image;
         aura.picture.painted = before->picture.painted;
@@ -175,7 +174,6 @@ void EmojiOverlayView::paint(SceneDamage damage) {
         surface_.drawGlyph(*pest.glyph, *pest.placement, pest.placement->visibleParts);
     }
     surface_.endFrame();
-    ++paintCount_;
 }
 
 }  // namespace wraithly

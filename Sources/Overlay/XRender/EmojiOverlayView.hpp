@@ -44,8 +44,6 @@ public:
     EmojiOverlayView(const EmojiOverlayView&) = delete;
     EmojiOverlayView& operator=(const EmojiOverlayView&) = delete;
 
-    // Whether the model changed since the last drawing.
-    bool needsRedraw() const { return needsRedraw_; }
     // A snapshot was rendered: draws what changed since the last drawing,
     // nothing when nothing did.
     void redraw();
@@ -53,13 +51,6 @@ public:
     void redrawAll();
     // The aura's animation timer fired (called by the view's own timer).
     void tickAura();
-
-    // Frames handed to the surface so far.
-    int paintCount() const { return paintCount_; }
-    // Times the aura's picture was rendered so far.
-    int auraRenderCount() const { return auraRenderCount_; }
-    // Whether the aura's animation timer exists now.
-    bool auraTimerActive() const { return auraTimer_.isActive(); }
 
 private:
     void update(std::optional<shieldAura::AuraTime> auraTime, bool everything);
@@ -85,8 +76,6 @@ private:
     ShieldAuraRenderer auraRenderer_;
     AuraAnimation auraAnimation_;
     AuraTimer auraTimer_;
-    int paintCount_ = 0;
-    int auraRenderCount_ = 0;
 };
 
 }  // namespace wraithly

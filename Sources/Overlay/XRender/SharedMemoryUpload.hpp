@@ -27,7 +27,6 @@ public:
     SharedMemoryUpload(const SharedMemoryUpload&) = delete;
     SharedMemoryUpload& operator=(const SharedMemoryUpload&) = delete;
 
-    bool isUsable() const { return usable_; }
     // Writes a premultiplied ARGB image into a 32-bit drawable at (0, 0).
     // False when it could not: the caller then sends it the ordinary way.
     bool put(xcb_drawable_t drawable, xcb_gcontext_t gc, const QImage& image);

@@ -47,8 +47,4 @@ std::vector<std::uint32_t> TranslucentOverlayPanel::resourcesOf(xcb_window_t win
     return {window_.window(), window_.picture()};
 }
 
-int TranslucentOverlayPanel::paintCount() const { return view_->paintCount(); }
-
-bool TranslucentOverlayPanel::auraTimerActive() const { return view_->auraTimerActive(); }
-
 }  // namespace wraithly

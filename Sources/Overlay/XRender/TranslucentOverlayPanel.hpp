@@ -1,8 +1,7 @@
 #pragma once
 
 // The XRender room: TranslucentOverlayPanel and EmojiOverlayView (damage into surface calls), AuraTimer (the
-// aura's ticks), the surfaces (XRenderSurface, ImageSurface for tests), XRenderContext, ServerPicture,
-// SharedMemoryUpload, OverlayWindow.
+// aura's ticks), the surface (XRenderSurface), XRenderContext, ServerPicture, SharedMemoryUpload, OverlayWindow.
 
 #include <cstdint>
 #include <memory>
@@ -34,8 +33,6 @@ public:
     void handleEvent(const xcb_generic_event_t& event) override;
     std::vector<xcb_window_t> windows() const override { return {window_.window()}; }
     std::vector<std::uint32_t> resourcesOf(xcb_window_t window) const override;
-    int paintCount() const override;
-    bool auraTimerActive() const override;
 
 private:
     XRenderContext& context_;

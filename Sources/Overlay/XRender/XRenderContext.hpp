@@ -50,8 +50,6 @@ public:
     // through shared memory where the server offers it, else through the
     // connection.
     void putImage(xcb_drawable_t drawable, xcb_gcontext_t gc, const QImage& image);
-    // Whether images go through shared memory.
-    bool usesSharedMemory() const { return sharedMemory_.isUsable(); }
 
     // Makes the picture sample through the inverse of the transform, shifted
     // by (offsetX, offsetY) device pixels: composited with the source origin

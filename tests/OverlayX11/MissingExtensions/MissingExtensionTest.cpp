@@ -11,7 +11,7 @@
 
 #include "Overlay/OverlayController.hpp"
 #include "OverlayX11/OverlayX11Support.hpp"
-#include "Platform/CollectedFailures.hpp"
+#include "Support/CollectedFailures.hpp"
 
 namespace wraithly {
 namespace {

@@ -7,48 +7,46 @@
 
 #include "Overlay/OverlayController.hpp"
 #include "Overlay/Scene/GlyphCache.hpp"
+#include "Overlay/Shaped/ShapedOverlayPanel.hpp"
 #include "OverlayX11/OverlayX11Support.hpp"
-#include "Platform/CollectedFailures.hpp"
 #include "Platform/CurrentDisplayLayout.hpp"
+#include "Support/CollectedFailures.hpp"
 
 namespace wraithly {
 namespace {
 
 using namespace overlay_test;
 
-// One 1920 × 1080 monitor with a window manager and no compositor: a
-// translucent window would show black here.
-class OverlayWithoutCompositor : public ::testing::Test {
+// One 1920 × 1080 monitor with a window manager and no compositor, over a
+// grey desktop: a translucent window would show black here.
+class OverlayWithoutCompositor : public OverlayOnTheDisplay {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(overlayConnection().isOpen()) << "run inside scripts/x11-session --no-compositor";
-        capture(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#707070")});
-        controller = std::make_unique<OverlayController>(overlayConnection());
-    }
-    void TearDown() override {
-        controller.reset();
-        runEventLoop(100ms);
+        run({"xsetroot", "-solid", "#707070"});
+        OverlayOnTheDisplay::SetUp();
     }
 
-    static Point global(int x, int y) { return {static_cast<double>(x), 1080.0 - y}; }
+    // Renders the snapshot and waits until the shaped windows show it: they
+    // follow the model at most updatesPerSecond times a second, so an update
+    // put off is made within that interval.
+    void renderAndShow(const OverlaySnapshot& snapshot) {
+        controller->render(snapshot);
+        runTimersDueWithin(std::chrono::milliseconds(1000 / ShapedOverlayPanel::updatesPerSecond));
+        syncOverlayConnection();
+    }
 
     // The compositor's selection, asked the way x11-session asks it.
     static bool compositorOwnsSelection() {
-        QProcess probe;
-        probe.start(QStringLiteral(WRAITHLY_SOURCE_DIR "/scripts/x11-selection-owner"),
-                    {QStringLiteral("_NET_WM_CM_S0")});
-        probe.waitForFinished(5000);
-        return probe.exitCode() == 0;
+        return run({WRAITHLY_SOURCE_DIR "/scripts/x11-selection-owner", "_NET_WM_CM_S0"}) == 0;
     }
 
-    X11Connection queries;
-    std::unique_ptr<OverlayController> controller;
 };
 
 TEST_F(OverlayWithoutCompositor, ShapedCreaturesShowAndNothingIsBlack) {
     controller->start();
-    EXPECT_TRUE(controller->isShaped());
-    controller->render(creaturesAt({global(500, 500), global(530, 510), global(1200, 300)}));
+    EXPECT_FALSE(drawsTranslucentPanels(queries, *controller));
+    renderAndShow(creaturesAt({global(500, 500), global(530, 510), global(1200, 300)}));
+    EXPECT_TRUE(drawsShapedWindows(queries, *controller));
     const QImage shot = screenshotShowing(
         [](const QImage& s) {
             return colourfulPixels(s, 515, 505, 40) > 300 && colourfulPixels(s, 1200, 300, 20) > 150;
@@ -83,15 +81,13 @@ TEST_F(OverlayWithoutCompositor, ASpidersWindowShowsItsThinLegsAndTheDesktopBetw
     // A blue desktop: the spider is grey, so its pixels and the desktop's
     // cannot be mistaken for each other.
     constexpr QRgb desktop = 0x2050a0;
-    capture(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#2050a0")});
+    run({"xsetroot", "-solid", "#2050a0"});
     const char* spider = "\U0001F577\uFE0F";
     controller->start();
-    ASSERT_TRUE(controller->isShaped());
+    ASSERT_FALSE(drawsTranslucentPanels(queries, *controller));
     // It comes in from the left in long steps, then creeps to its place.
     for (int x : {320, 360, 400, 440, 480, 520, 560, 600, 639, 640}) {
-        const int paints = controller->paintCount();
-        controller->render(creaturesAt({global(x, 400)}, spider));
-        ASSERT_TRUE(waitUntil([&] { return controller->paintCount() > paints; }));
+        renderAndShow(creaturesAt({global(x, 400)}, spider));
     }
 
     // The glyph as the overlay draws it, and its thin parts: the drawn pixels
@@ -182,12 +178,13 @@ TEST_F(OverlayWithoutCompositor, ASpidersWindowShowsItsThinLegsAndTheDesktopBetw
 
 TEST_F(OverlayWithoutCompositor, SwitchesToTranslucentPanelsWhenACompositorStartsAndBack) {
     controller->start();
-    controller->render(creaturesAt({global(600, 600)}));
-    ASSERT_TRUE(controller->isShaped());
+    renderAndShow(creaturesAt({global(600, 600)}));
+    ASSERT_TRUE(drawsShapedWindows(queries, *controller));
 
-    auto compositor = std::make_unique<Program>(QStringLiteral("xcompmgr"), QStringList{QStringLiteral("-n")});
+    auto compositor = std::make_unique<ChildProcess>(std::vector<std::string>{"xcompmgr", "-n"});
     ASSERT_TRUE(waitUntil([] { return compositorOwnsSelection(); }));
-    EXPECT_TRUE(waitUntil([&] { return !controller->isShaped(); })) << "translucent once the compositor runs";
+    EXPECT_TRUE(waitUntil([&] { return drawsTranslucentPanels(queries, *controller); }))
+        << "translucent once the compositor runs";
     controller->render(creaturesAt({global(600, 600)}));
     ASSERT_EQ(controller->windows().size(), 1u);
     EXPECT_EQ(windowFacts(queries, controller->windows()[0])->width, 1920);
@@ -199,7 +196,7 @@ TEST_F(OverlayWithoutCompositor, SwitchesToTranslucentPanelsWhenACompositorStart
     EXPECT_LT(blackPixels(shot, QRect(0, 0, 1920, 1080)), 2000);
 
     compositor.reset();
-    EXPECT_TRUE(waitUntil([&] { return controller->isShaped(); })) << "shaped again once it stopped";
+    EXPECT_TRUE(waitUntil([&] { return drawsShapedWindows(queries, *controller); })) << "shaped again once it stopped";
     shot = screenshotShowing(drawnAndNothingBlack, QStringLiteral("x11-compositor-stopped"));
     EXPECT_GT(colourfulPixels(shot, 600, 600, 20), 150);
     EXPECT_LT(blackPixels(shot, QRect(0, 0, 1920, 1080)), 2000);
@@ -276,9 +273,7 @@ TEST_F(OverlayWithoutCompositor, AuraAndCracksGetShapedWindowsBelowTheCreatures)
     EXPECT_LT(blackPixels(shot, QRect(0, 0, 1920, 1080)), 2000);
 
     // The pointer moves: the aura's window follows without a new shape.
-    const int paints = controller->paintCount();
-    controller->render(shieldAt(global(600, 700), 5.5));
-    EXPECT_TRUE(waitUntil([&] { return controller->paintCount() > paints; }));
+    renderAndShow(shieldAt(global(600, 700), 5.5));
     ASSERT_EQ(controller->windows().size(), 1u);
     const auto moved = windowFacts(queries, controller->windows()[0]);
     ASSERT_TRUE(moved);
@@ -335,8 +330,8 @@ TEST_F(OverlayWithoutCompositor, WindowsAnotherClientDestroysComeBackQuietly) {
     };
     for (const Loss& loss : {Loss{"a creature's window", 1}, Loss{"the aura's window", 0}}) {
         SCOPED_TRACE(loss.what);
-        const int builds = controller->rebuildCount();
         const xcb_window_t lost = controller->windows().at(loss.index);
+        WindowsMadeByTheOverlay made;
         const auto destroyed = std::chrono::steady_clock::now();
         destroyFromAnotherClient(queries, lost);
         ASSERT_TRUE(waitUntil([&] { return mappedAgainWithout(queries, controller->windows(), lost, 3); }, 10s));
@@ -352,14 +347,18 @@ TEST_F(OverlayWithoutCompositor, WindowsAnotherClientDestroysComeBackQuietly) {
         const std::vector<xcb_window_t> rebuilt = controller->windows();
         runEventLoop(500ms);
         EXPECT_EQ(controller->windows(), rebuilt);
-        EXPECT_EQ(controller->rebuildCount(), builds + 1);
+        std::vector<xcb_window_t> madeAgain = made.windows();
+        std::vector<xcb_window_t> shown = rebuilt;
+        std::sort(madeAgain.begin(), madeAgain.end());
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(madeAgain, shown) << "the panel built again once";
     }
     for (const std::string& what : failures.whats()) EXPECT_EQ(what.rfind("X request", 0), std::string::npos) << what;
 }
 
 TEST_F(OverlayWithoutCompositor, ACreepingCreatureMovesItsWindowSidewaysTwoPixelsAtATime) {
     controller->start();
-    ASSERT_TRUE(controller->isShaped());
+    ASSERT_FALSE(drawsTranslucentPanels(queries, *controller));
     ASSERT_EQ(currentDisplayLayout(queries).scale(), 1.0) << "the table is in pixels";
     const auto windowX = [&] {
         syncOverlayConnection();
@@ -369,11 +368,9 @@ TEST_F(OverlayWithoutCompositor, ACreepingCreatureMovesItsWindowSidewaysTwoPixel
         return facts ? facts->x : -1;
     };
     const auto renderAt = [&](double x, double y) {
-        const int paints = controller->paintCount();
-        controller->render(creaturesAt({global(static_cast<int>(x), static_cast<int>(y))}));
-        return waitUntil([&] { return controller->paintCount() > paints; });
+        renderAndShow(creaturesAt({global(static_cast<int>(x), static_cast<int>(y))}));
     };
-    ASSERT_TRUE(renderAt(600, 400));
+    renderAt(600, 400);
     const int start = windowX();
     ASSERT_GE(start, 0);
 
@@ -385,11 +382,11 @@ TEST_F(OverlayWithoutCompositor, ACreepingCreatureMovesItsWindowSidewaysTwoPixel
     };
     for (const Step& step : {Step{1, 0}, Step{2, 2}, Step{3, 2}, Step{4, 4}, Step{3, 4}, Step{2, 2}, Step{1, 2},
                              Step{0, 0}}) {
-        ASSERT_TRUE(renderAt(600 + step.offset, 400));
+        renderAt(600 + step.offset, 400);
         EXPECT_EQ(windowX() - start, step.window) << "creature " << step.offset << " px from its start";
     }
     // Up or down, the window follows at once (its box moves in bands of rows).
-    ASSERT_TRUE(renderAt(601, 404));
+    renderAt(601, 404);
     const auto windows = controller->windows();
     ASSERT_EQ(windows.size(), 1u);
     const auto facts = windowFacts(queries, windows[0]);

@@ -6,7 +6,7 @@
 #include "Overlay/OverlayController.hpp"
 #include "Overlay/XRender/XRenderContext.hpp"
 #include "OverlayX11/OverlayX11Support.hpp"
-#include "Platform/CollectedFailures.hpp"
+#include "Support/CollectedFailures.hpp"
 
 namespace wraithly {
 namespace {
@@ -17,7 +17,7 @@ using namespace overlay_test;
 // pictures (creatures, and the aura, which goes through the image upload)
 // still reach the screen through the connection.
 TEST(OverlayWithoutSharedMemory, IsReportedOnceAndThePictureStillReachesTheScreen) {
-    capture(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#707070")});
+    run({"xsetroot", "-solid", "#707070"});
     test_support::CollectedFailures collected;
     X11Connection connection;
     ASSERT_TRUE(connection.isOpen());
@@ -30,7 +30,10 @@ TEST(OverlayWithoutSharedMemory, IsReportedOnceAndThePictureStillReachesTheScree
             EXPECT_NE(failure.detail.find("through the connection"), std::string::npos);
         }
     }
-    EXPECT_FALSE(XRenderContext(connection).usesSharedMemory());
+    {
+        const XRenderContext context(connection);
+        EXPECT_EQ(sharedMemorySegmentsOf(connection), 0) << "no segment is shared with the X server";
+    }
 
     OverlayController controller(connection);
     controller.start();

@@ -12,22 +12,7 @@ namespace {
 using namespace overlay_test;
 
 // Two 1920 × 1080 monitors side by side, LEFT (primary) and RIGHT.
-class OverlayOnTwoMonitors : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(overlayConnection().isOpen()) << "run inside scripts/x11-session --monitors 2";
-        controller = std::make_unique<OverlayController>(overlayConnection());
-    }
-    void TearDown() override {
-        controller.reset();
-        runEventLoop(100ms);
-    }
-
-    static Point global(int x, int y) { return {static_cast<double>(x), 1080.0 - y}; }
-
-    X11Connection queries;
-    std::unique_ptr<OverlayController> controller;
-};
+class OverlayOnTwoMonitors : public OverlayOnTheDisplay {};
 
 TEST_F(OverlayOnTwoMonitors, OnePanelPerMonitorAndEachCreatureOnItsOwn) {
     controller->start();
@@ -70,19 +55,18 @@ TEST_F(OverlayOnTwoMonitors, OnePanelPerMonitorAndEachCreatureOnItsOwn) {
 TEST_F(OverlayOnTwoMonitors, AMonitorRemovedAtRunTimeLeavesOnePanel) {
     controller->start();
     ASSERT_EQ(controller->windows().size(), 2u);
-    const int builds = controller->rebuildCount();
-    capture(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("RIGHT")});
+    WindowsMadeByTheOverlay made;
+    run({"xrandr", "--delmonitor", "RIGHT"});
     EXPECT_TRUE(waitUntil([&] { return controller->windows().size() == 1; }, 30s))
         << "rebuilt on the screen notification";
-    EXPECT_GT(controller->rebuildCount(), builds);
+    EXPECT_FALSE(made.windows().empty()) << "a panel built anew";
     const auto facts = windowFacts(queries, controller->windows()[0]);
     ASSERT_TRUE(facts);
     EXPECT_EQ(facts->width, 1920);
     controller->render(creaturesAt({global(2500, 500)}));  // a creature where the monitor was
     EXPECT_EQ(controller->model(controller->displays()[0].id)->pests().size(), 1u);
 
-    capture(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("RIGHT"),
-                                       QStringLiteral("1920/508x1080/286+1920+0"), QStringLiteral("none")});
+    run({"xrandr", "--setmonitor", "RIGHT", "1920/508x1080/286+1920+0", "none"});
     EXPECT_TRUE(waitUntil([&] { return controller->windows().size() == 2; }, 30s));
 }
 

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcessEnvironment>
-#include <QTimer>
 
 #include <signal.h>
 #include <sys/types.h>
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Overlay/OverlayController.hpp"
@@ -18,21 +17,6 @@ namespace wraithly {
 namespace {
 
 using namespace overlay_test;
-
-// Like waitUntil, but lets the event loop block between looks, as the
-// program's own loop does: the X connection drains the events its replies
-// pulled in only when the loop is about to block.
-template <typename Condition>
-bool waitBlocking(Condition condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-}
 
 // The NUL-separated fields of a file under /proc.
 QList<QByteArray> procFields(pid_t pid, const char* name) {
@@ -56,7 +40,7 @@ bool hasEnded(pid_t pid) {
 // id) and starts it again with the same command line and environment, the
 // way a user restarts one, once the server has given `client` back to the
 // root. Null when the session runs without one.
-std::unique_ptr<Program> restartWindowManager(X11Connection& queries, xcb_window_t client) {
+std::unique_ptr<ChildProcess> restartWindowManager(X11Connection& queries, xcb_window_t client) {
     const pid_t pid = qEnvironmentVariableIntValue("X11_SESSION_WM_PID");
     if (pid <= 0) return nullptr;
     QList<QByteArray> command = procFields(pid, "cmdline");
@@ -66,24 +50,24 @@ std::unique_ptr<Program> restartWindowManager(X11Connection& queries, xcb_window
     // fluxbox now and then sleeps through SIGTERM until its next event or
     // timer: then it is killed, which gives the windows back all the same.
     kill(pid, SIGTERM);
-    if (!waitBlocking([&] { return hasEnded(pid); }, 10s)) kill(pid, SIGKILL);
-    EXPECT_TRUE(waitBlocking([&] { return hasEnded(pid); }, 10s)) << "the window manager did not end";
+    if (!waitUntil([&] { return hasEnded(pid); }, 10s)) kill(pid, SIGKILL);
+    EXPECT_TRUE(waitUntil([&] { return hasEnded(pid); }, 10s)) << "the window manager did not end";
     // The server has given the clients back to the root.
-    EXPECT_TRUE(waitBlocking([&] { return topLevelOf(queries, client) == client; }, 20s))
+    EXPECT_TRUE(waitUntil([&] { return topLevelOf(queries, client) == client; }, 20s))
         << "the terminal was not released";
 
-    QProcessEnvironment processEnvironment;
+    std::vector<std::string> variables;
     for (const QByteArray& entry : environment) {
-        const qsizetype equals = entry.indexOf('=');
-        if (equals > 0) {
-            processEnvironment.insert(QString::fromLocal8Bit(entry.left(equals)),
-                                      QString::fromLocal8Bit(entry.mid(equals + 1)));
-        }
+        if (entry.indexOf('=') > 0) variables.push_back(entry.toStdString());
     }
-    QStringList arguments;
-    for (qsizetype i = 1; i < command.size(); ++i) arguments << QString::fromLocal8Bit(command[i]);
-    auto restarted = std::make_unique<Program>(QString::fromLocal8Bit(command.first()), arguments, processEnvironment);
-    EXPECT_NE(restarted->pid(), 0) << "the window manager did not start again";
+    std::vector<char*> variablePointers;
+    for (std::string& variable : variables) variablePointers.push_back(variable.data());
+    variablePointers.push_back(nullptr);
+    std::vector<std::string> arguments;
+    for (const QByteArray& field : command) arguments.push_back(field.toStdString());
+    auto restarted =
+        std::make_unique<ChildProcess>(arguments, test_support::SpawnOptions{.environment = variablePointers.data()});
+    EXPECT_GT(restarted->pid(), 0) << "the window manager did not start again";
     return restarted;
 }
 
@@ -105,22 +89,15 @@ bool holdsManagedClient(xcb_connection_t* c, xcb_window_t window, xcb_atom_t wmS
 
 // One 1920 × 1080 monitor under the window manager the session names (or
 // none), with or without a compositor.
-class OverlayAcrossWindowManagerRestart : public ::testing::Test {
+class OverlayAcrossWindowManagerRestart : public OverlayOnTheDisplay {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(overlayConnection().isOpen()) << "run inside scripts/x11-session";
-        controller = std::make_unique<OverlayController>(overlayConnection());
+        OverlayOnTheDisplay::SetUp();
         xcb_connection_t* c = queries.connection();
         XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 8, "WM_STATE"), nullptr));
         ASSERT_TRUE(atom);
         wmState = atom->atom;
     }
-    void TearDown() override {
-        controller.reset();
-        runEventLoop(100ms);
-    }
-
-    static Point global(int x, int y) { return {static_cast<double>(x), 1080.0 - y}; }
 
     // The mapped children of the root that are, or frame, a window the user
     // works with: every one that is not override-redirect, and the
@@ -174,29 +151,27 @@ protected:
         return text;
     }
 
-    X11Connection queries;  // our own connection, to look at the windows
     xcb_atom_t wmState = XCB_ATOM_NONE;
-    std::unique_ptr<OverlayController> controller;
 };
 
 TEST_F(OverlayAcrossWindowManagerRestart, ComesBackAboveEveryManagedWindowAndStaysBelowALocker) {
     controller->start();
     controller->render(creaturesAt({global(200, 200), global(400, 300)}));
-    Program terminal(QStringLiteral("xterm"), {QStringLiteral("-geometry"), QStringLiteral("80x24+100+100")});
-    const auto xterm = findWindow(QStringLiteral("XTerm"));
+    ChildProcess terminal({"xterm", "-geometry", "80x24+100+100"});
+    const auto xterm = waitForVisibleWindow("--class", "XTerm");
     ASSERT_TRUE(xterm);
-    EXPECT_TRUE(waitBlocking([&] { return overlayInPlace(); }, 20s))
+    EXPECT_TRUE(waitUntil([&] { return overlayInPlace(); }, 20s))
         << "above a newly mapped window; stacking:" << describeStacking();
 
-    const std::unique_ptr<Program> windowManager = restartWindowManager(queries, *xterm);
+    const std::unique_ptr<ChildProcess> windowManager = restartWindowManager(queries, *xterm);
     if (windowManager) {
         // The new window manager has framed the terminal again (the frame
         // may have the old one's id: the server hands the new connection
         // the old one's range of ids).
-        ASSERT_TRUE(waitBlocking([&] { return topLevelOf(queries, *xterm) != *xterm; }, 30s))
+        ASSERT_TRUE(waitUntil([&] { return topLevelOf(queries, *xterm) != *xterm; }, 30s))
             << "the window manager did not come back";
     }
-    EXPECT_TRUE(waitBlocking([&] { return overlayInPlace(); }, 30s))
+    EXPECT_TRUE(waitUntil([&] { return overlayInPlace(); }, 30s))
         << "above every managed window once the window manager is back; stacking:" << describeStacking();
 
     // A stand-in for a screen locker: an override-redirect window over
@@ -204,16 +179,16 @@ TEST_F(OverlayAcrossWindowManagerRestart, ComesBackAboveEveryManagedWindowAndSta
     // went (new windows without a compositor, stacked afresh) must not go
     // above it either.
     const xcb_window_t locker = mapStandInScreenLocker(queries);
-    waitBlocking([] { return false; }, 300ms);
+    runEventLoop(300ms);
     controller->render(OverlaySnapshot::empty());
-    waitBlocking([] { return false; }, 300ms);
+    runEventLoop(300ms);
     OverlaySnapshot others = creaturesAt({global(900, 500), global(1000, 600)});
     for (Pest& pest : others.pests) pest.id = idNumber(100 + static_cast<int>(&pest - others.pests.data()));
     controller->render(others);
-    waitBlocking([] { return false; }, 500ms);
-    EXPECT_TRUE(waitBlocking([&] { return overlayInPlace(locker); }, 10s))
+    runEventLoop(500ms);
+    EXPECT_TRUE(waitUntil([&] { return overlayInPlace(locker); }, 10s))
         << "above the managed windows and below the locker; stacking:" << describeStacking();
-    waitBlocking([] { return false; }, 500ms);
+    runEventLoop(500ms);
     EXPECT_TRUE(overlayInPlace(locker)) << "the overlay stays below the locker; stacking:" << describeStacking();
     xcb_destroy_window(queries.connection(), locker);
     queries.flush();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/CollectedFailures.hpp"
+#include "Support/CollectedFailures.hpp"
 #include "Platform/CursorImageMonitor.hpp"
 #include "Platform/DisplayLayout.hpp"
 #include "Platform/X11Connection.hpp"

@@ -7,7 +7,7 @@
 
 #include "Platform/WindowList.hpp"
 #include "Platform/X11Connection.hpp"
-#include "Platform/X11TestSupport.hpp"
+#include "Support/X11Session.hpp"
 
 namespace wraithly {
 namespace {

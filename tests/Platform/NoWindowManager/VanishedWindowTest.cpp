@@ -10,11 +10,11 @@
 
 #include "Overlay/XRender/OverlayWindow.hpp"
 #include "Overlay/XRender/XRenderContext.hpp"
-#include "Platform/CollectedFailures.hpp"
+#include "Support/CollectedFailures.hpp"
 #include "Platform/WindowList.hpp"
 #include "Platform/X11Connection.hpp"
 #include "Platform/X11Properties.hpp"
-#include "Platform/X11TestSupport.hpp"
+#include "Support/X11Session.hpp"
 
 namespace wraithly {
 namespace {

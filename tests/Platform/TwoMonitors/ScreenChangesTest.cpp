@@ -11,7 +11,7 @@
 #include "Platform/DisplayLayout.hpp"
 #include "Platform/ScreenChanges.hpp"
 #include "Platform/X11Connection.hpp"
-#include "Platform/X11TestSupport.hpp"
+#include "Support/X11Session.hpp"
 
 namespace wraithly {
 namespace {

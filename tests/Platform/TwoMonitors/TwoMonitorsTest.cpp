@@ -12,7 +12,7 @@
 #include "Platform/PointerLocation.hpp"
 #include "Platform/WindowList.hpp"
 #include "Platform/X11Connection.hpp"
-#include "Platform/X11TestSupport.hpp"
+#include "Support/X11Session.hpp"
 
 namespace wraithly {
 namespace {
@@ -68,12 +68,9 @@ TEST(TwoMonitors, PointerOnEitherDisplayInGlobalPoints) {
     };
     for (const Case& c : cases) {
         movePointer(c.x, c.y);
-        std::optional<Point> seen;
-        ASSERT_TRUE(waitUntil([&] {
-            seen = readPointerLocation(connection, layout);
-            return seen == c.global;
-        })) << c.x
-            << "," << c.y;
+        const std::optional<Point> seen = test_support::readUntil(
+            [&] { return readPointerLocation(connection, layout); }, [&](const auto& p) { return p == c.global; });
+        ASSERT_EQ(seen, c.global) << c.x << "," << c.y;
         const Rect frame = displayFrameContaining(*seen, layout.frames());
         EXPECT_EQ(frame, c.frame) << c.x << "," << c.y;
         const auto display = std::find_if(layout.displays().begin(), layout.displays().end(),

@@ -145,14 +145,14 @@ bool choose(const RegisteredItem& item, const QString& menuPath, const QString& 
             const auto id = idOf(openExportedMenu(item, menuPath), label);
             if (!id) return false;
             clickExportedRow(item, menuPath, *id);
-            return waitUntil(chosen, 5000);
+            return waitUntil(chosen, 5s);
         },
-        30000);
+        30s);
 }
 
 std::optional<RegisteredItem> waitForRegisteredItem(const ProgramRun& program) {
     std::optional<RegisteredItem> item;
-    waitUntil([&] { return (item = registeredItemOf(program.pid())).has_value(); }, 15000);
+    waitUntil([&] { return (item = registeredItemOf(program.pid())).has_value(); }, 15s);
     return item;
 }
 
@@ -223,17 +223,17 @@ TEST(StatusNotifierItem, ExportsTheMenuWithItsHeadersAndIsPlayedThroughIt) {
     const bool opened = waitUntil(
         [&] {
             clickHostIcon(1);
-            return waitUntil([&] { return windows.hasPopupMenu(); }, 2000);
+            return waitUntil([&] { return windows.hasPopupMenu(); }, 2s);
         },
-        20000);
+        20s);
     EXPECT_TRUE(opened) << "a left click opens the menu";
     pressKeys({"Escape"});
-    EXPECT_TRUE(waitUntil([&] { return !windows.hasPopupMenu(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !windows.hasPopupMenu(); }, 5s));
 
     // Quit through the host's menu ends the program cleanly. Every opening
     // rebuilds the rows, so the host reads them afresh.
     EXPECT_TRUE(choose(*item, menuPath, QStringLiteral("Quit Wraithly"), [&] { return !program.isRunning(); }));
-    EXPECT_EQ(program.waitForExit(15000), std::optional<int>(0));
+    EXPECT_EQ(program.waitForExit(15s), std::optional<int>(0));
     EXPECT_EQ(program.setting("spawnFrequency"), QStringLiteral("poltergeist"));
     EXPECT_EQ(program.errors(), QByteArray()) << "stderr stays quiet";
 }

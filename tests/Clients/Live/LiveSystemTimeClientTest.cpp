@@ -8,8 +8,8 @@
 
 #include "Clients/Live/LiveSystemTimeClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
-#include "Platform/LiveClientTestSupport.hpp"
-#include "Platform/StandInFiles.hpp"
+#include "Clients/Live/LiveClientTestSupport.hpp"
+#include "Support/StandInFiles.hpp"
 
 namespace wraithly {
 namespace {
@@ -21,18 +21,12 @@ using test_support::waitUntil;
 
 using test_support::realtimeIn;
 
-class LiveSystemTimeClientTest : public ::testing::Test, protected test_support::StandInFiles {
+class LiveSystemTimeClientTest : public test_support::StandInZoneFiles {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(isValid());
-        write("localtime", "zone A");
-        write("timezone", "Europe/Berlin\n");
-    }
-
     // The stand-in zone files; the day ends far in the future.
     SystemTimeWatcher::Options options() const {
         SystemTimeWatcher::Options result;
-        result.timeZonePaths = {path("localtime"), path("timezone")};
+        result.timeZonePaths = timeZonePaths();
         result.nextDayBoundary = [](timespec now) { return timespec{now.tv_sec + 86400, 0}; };
         return result;
     }

@@ -19,7 +19,7 @@
 #include "Beaconry/SettingsFile.hpp"
 #include "Clients/Live/QSettingsStore.hpp"
 #include "Clients/Live/SystemCalendar.hpp"
-#include "Platform/CollectedFailures.hpp"
+#include "Support/CollectedFailures.hpp"
 #include "Runtime/Shared.hpp"
 #include "Support/ReturnsWithin.hpp"
 

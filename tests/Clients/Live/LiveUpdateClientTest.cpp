@@ -9,7 +9,7 @@
 
 #include "Clients/Live/LiveUpdateClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
-#include "Platform/LiveClientTestSupport.hpp"
+#include "Clients/Live/LiveClientTestSupport.hpp"
 
 namespace wraithly {
 namespace {

@@ -14,7 +14,7 @@
 #include "Clients/Live/LiveCursorClient.hpp"
 #include "Clients/Live/LiveWindowClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
-#include "Platform/LiveClientTestSupport.hpp"
+#include "Clients/Live/LiveClientTestSupport.hpp"
 #include "Platform/PointerLocation.hpp"
 #include "Platform/X11Connection.hpp"
 
@@ -23,9 +23,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using test_support::await;
+using test_support::displayedCursorIsBlank;
 using test_support::movePointer;
 using test_support::run;
 using test_support::runEventLoop;
+using test_support::selectsRawPointerMotion;
 using test_support::StreamReader;
 using test_support::waitUntil;
 
@@ -90,8 +92,9 @@ protected:
 
     test_support::ScopedApplication application{test_support::ScopedApplication::Kind::gui};
     X11Connection connection;
+    X11Connection queries;  // our own, to ask the server what it shows
     test_support::TestDisplay display;
-    QtScheduler scheduler;
+    test_support::TimerCountingScheduler scheduler;
     std::shared_ptr<LiveCursor> cursor;
     CursorClient client;
     std::vector<xcb_window_t> windows;
@@ -169,7 +172,7 @@ TEST_F(LiveCursorClientTest, APointerHiddenRightAfterTypingStaysVisibleForSample
 
     // A key, then the pointer turns blank: it keeps counting as visible.
     run({"xdotool", "key", "shift", "mousemove", "200", "200"});
-    ASSERT_TRUE(waitUntil([&] { return cursor->resolver().keepsVisibleForTextEntry; }));
+    ASSERT_TRUE(waitUntil([&] { return displayedCursorIsBlank(queries); }));
     EXPECT_TRUE(sample().isVisible);
     runEventLoop(900ms);
     EXPECT_TRUE(sample().isVisible);
@@ -177,7 +180,8 @@ TEST_F(LiveCursorClientTest, APointerHiddenRightAfterTypingStaysVisibleForSample
 
     // Shown again, then blank with no key for a while: hidden, for both.
     movePointer(1000, 700);
-    ASSERT_TRUE(waitUntil([&] { return !cursor->resolver().keepsVisibleForTextEntry; }));
+    ASSERT_TRUE(waitUntil([&] { return !displayedCursorIsBlank(queries); }));
+    EXPECT_TRUE(sample().isVisible);
     ASSERT_TRUE(keysQuietFor(0.8));
     movePointer(200, 200);
     ASSERT_TRUE(reader.waitForCount(2));
@@ -267,7 +271,8 @@ TEST_F(LiveCursorClientTest, WhileNothingChangesTheVisibilityStreamSetsNoTimerOf
     runEventLoop(1500ms);
     run({"xdotool", "key", "shift"});
     movePointer(200, 200);
-    ASSERT_TRUE(waitUntil([&] { return cursor->resolver().keepsVisibleForTextEntry; }));
+    ASSERT_TRUE(waitUntil([&] { return displayedCursorIsBlank(queries); }));
+    EXPECT_TRUE(sample().isVisible);
     runEventLoop(300ms);
     EXPECT_EQ(reader.elements(), (std::vector<bool>{true, false, true}));
 }
@@ -276,7 +281,7 @@ TEST_F(LiveCursorClientTest, WhileTheUserIsIdleTheActivityStreamWakesAtMostOnceA
     ASSERT_TRUE(pointerSeenAt(1000, 700));
     ASSERT_TRUE(keysQuietFor(0.6));
     StreamReader<Unit> reader(scheduler, client.activityChanges());
-    ASSERT_TRUE(waitUntil([&] { return cursor->isWatchingPointerMotion(); })) << "waiting for the user";
+    ASSERT_TRUE(waitUntil([&] { return selectsRawPointerMotion(connection); })) << "waiting for the user";
 
     const std::size_t fired = scheduler.firedTimerCount();
     const auto start = std::chrono::steady_clock::now();
@@ -284,7 +289,7 @@ TEST_F(LiveCursorClientTest, WhileTheUserIsIdleTheActivityStreamWakesAtMostOnceA
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
     EXPECT_LE(scheduler.firedTimerCount() - fired, static_cast<std::size_t>(seconds.count()) + 1);
     EXPECT_EQ(reader.count(), 0u);
-    EXPECT_TRUE(cursor->isWatchingPointerMotion());
+    EXPECT_TRUE(selectsRawPointerMotion(connection));
 }
 
 TEST_F(LiveCursorClientTest, AfterALongIdleActivityStillComesForEveryKindOfInput) {
@@ -303,7 +308,7 @@ TEST_F(LiveCursorClientTest, AfterALongIdleActivityStillComesForEveryKindOfInput
     StreamReader<Unit> reader(scheduler, client.activityChanges());
     for (const Case& c : cases) {
         ASSERT_TRUE(keysQuietFor(0.6)) << c.what;
-        ASSERT_TRUE(waitUntil([&] { return cursor->isWatchingPointerMotion(); })) << c.what;
+        ASSERT_TRUE(waitUntil([&] { return selectsRawPointerMotion(connection); })) << c.what;
         runEventLoop(1500ms);
         const std::size_t before = reader.count();
         run(c.command);

@@ -6,13 +6,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Overlay/OverlayTestSupport.hpp"
 #include "Overlay/XRender/EmojiOverlayView.hpp"
-#include "Overlay/XRender/ImageSurface.hpp"
-#include "OverlayTestSupport.hpp"
+#include "Support/ImageSurface.hpp"
 
 namespace wraithly {
 namespace {
 
+using test_support::ImageSurface;
 using test_support::keepForLooking;
 using test_support::paintedBounds;
 using test_support::projectedAt;
@@ -208,19 +209,22 @@ public:
 };
 
 TEST_F(OverlayPixels, NothingIsDrawnWhenNothingChanged) {
+    // The model tells its observers, the view among them, of each change.
+    int changesTold = 0;
     EmojiOverlayModel model;
+    model.registrar().observe(EmojiOverlayModel::pestsField, [&changesTold] { ++changesTold; });
     CountingSurface surface;
     EmojiOverlayView view(model, glyphs, surface, panelWidth, panelHeight);
     view.redrawAll();
     EXPECT_EQ(surface.frames, 1);
     model.setPests({projectedAt({50, 50}), projectedAt({150, 50}, 2)});
-    EXPECT_TRUE(view.needsRedraw());
+    EXPECT_EQ(changesTold, 1);
     view.redraw();
     EXPECT_EQ(surface.frames, 2);
     EXPECT_EQ(surface.glyphs, 2);
 
     model.setPests({projectedAt({50, 50}), projectedAt({150, 50}, 2)});
-    EXPECT_FALSE(view.needsRedraw());
+    EXPECT_EQ(changesTold, 1) << "an equal write is no change";
     view.redraw();
     EXPECT_EQ(surface.frames, 2) << "an equal write draws nothing";
 

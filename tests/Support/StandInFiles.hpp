@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -40,6 +41,19 @@ public:
 
 private:
     QTemporaryDir folder_;
+};
+
+// Stand-in files that name the system time zone, as /etc/localtime and
+// /etc/timezone do, in a folder of their own.
+class StandInZoneFiles : public ::testing::Test, protected StandInFiles {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(isValid());
+        write("localtime", "zone A");
+        write("timezone", "Europe/Berlin\n");
+    }
+
+    QStringList timeZonePaths() const { return {path("localtime"), path("timezone")}; }
 };
 
 // The wall-clock time `delay` from now.

@@ -8,14 +8,16 @@
 #include <limits>
 #include <vector>
 
+#include "Overlay/OverlayTestSupport.hpp"
 #include "Overlay/XRender/EmojiOverlayView.hpp"
-#include "Overlay/XRender/ImageSurface.hpp"
-#include "OverlayTestSupport.hpp"
+#include "Support/AuraTimerTicks.hpp"
+#include "Support/ImageSurface.hpp"
 
 namespace wraithly {
 namespace {
 
 using test_support::idNumber;
+using test_support::ImageSurface;
 using test_support::keepForLooking;
 using test_support::paintedBounds;
 using test_support::projectedAt;
@@ -108,7 +110,7 @@ TEST_F(OverlayLayers, CracksDrawOnlyWhileOpen) {
         view.redraw();
         const std::optional<PixelRect> painted = paintedBounds(surface.image());
         EXPECT_EQ(painted.has_value(), c.shows) << c.progress;
-        EXPECT_EQ(view.paintCount(), c.shows ? 1 : 0) << c.progress;
+        EXPECT_EQ(surface.frames(), c.shows ? 1 : 0) << c.progress;
         if (painted) {
             // Centred on the crack, never larger than the 41.6-point square.
             EXPECT_LE(painted->width, 42) << c.progress;
@@ -162,52 +164,57 @@ TEST_F(OverlayLayers, RedrawingOnlyWhatChangedGivesTheSamePictureAsDrawingAll) {
     keepForLooking(surface.image(), "layers-incremental-last-frame");
 }
 
+// Each new picture of the aura reaches the surface as a new version of its
+// image: the surface's uploads count the aura's renderings.
 TEST_F(OverlayLayers, AuraIsRenderedAgainOnlyForANewFrameOrRadius) {
+    test_support::AuraTimerTicks auraTimer;
     EmojiOverlayModel model;
     ImageSurface surface(side, side);
     EmojiOverlayView view(model, glyphs, surface, side, side, [this] { return now; });
     now = 100.0;  // the aura animates in slots of 1/30 s of the wall clock
     model.setShieldAura(auraAt({100, 100}, 60, true));
     view.redraw();
-    EXPECT_EQ(view.auraRenderCount(), 1);
-    EXPECT_EQ(view.paintCount(), 1);
-    EXPECT_TRUE(view.auraTimerActive());
+    EXPECT_EQ(surface.uploads(), 1);
+    EXPECT_EQ(surface.frames(), 1);
+    // Its tick at the same time changes nothing.
+    EXPECT_TRUE(auraTimer.waitForTick()) << "the aura's timer runs";
+    EXPECT_EQ(surface.frames(), 1);
 
     now = 100.01;  // the same slot: the pointer moved, the picture did not change
     model.setShieldAura(auraAt({104, 100}, 60, true));
     view.redraw();
-    EXPECT_EQ(view.auraRenderCount(), 1);
-    EXPECT_EQ(view.paintCount(), 2);
+    EXPECT_EQ(surface.uploads(), 1);
+    EXPECT_EQ(surface.frames(), 2);
 
     now = 100.04;  // the next slot, nothing else changed
     view.redraw();
-    EXPECT_EQ(view.auraRenderCount(), 2);
-    EXPECT_EQ(view.paintCount(), 3);
+    EXPECT_EQ(surface.uploads(), 2);
+    EXPECT_EQ(surface.frames(), 3);
 
     now = 100.045;  // the same slot, a new radius
     model.setShieldAura(auraAt({104, 100}, 61, true));
     view.redraw();
-    EXPECT_EQ(view.auraRenderCount(), 3);
+    EXPECT_EQ(surface.uploads(), 3);
 
     // Snapshots stop: the timer carries the animation on for a moment, then
     // goes, and the aura stays drawn, still.
     now = 100.05;
     view.tickAura();
-    EXPECT_EQ(view.auraRenderCount(), 3) << "same slot";
+    EXPECT_EQ(surface.uploads(), 3) << "same slot";
     now = 100.08;
     view.tickAura();
-    EXPECT_EQ(view.auraRenderCount(), 4);
-    EXPECT_TRUE(view.auraTimerActive());
+    EXPECT_EQ(surface.uploads(), 4);
+    EXPECT_TRUE(auraTimer.timerExists());
     now = 100.2;
     view.tickAura();
-    EXPECT_FALSE(view.auraTimerActive());
-    const int paints = view.paintCount();
+    EXPECT_FALSE(auraTimer.timerExists());
+    const int paints = surface.frames();
     for (double t : {100.3, 101.0, 500.0}) {
         now = t;
         view.tickAura();
     }
-    EXPECT_EQ(view.paintCount(), paints);
-    EXPECT_EQ(view.auraRenderCount(), 4);
+    EXPECT_EQ(surface.frames(), paints);
+    EXPECT_EQ(surface.uploads(), 4);
     EXPECT_TRUE(paintedBounds(surface.image())) << "the aura stays visible";
 
     // The still aura (reduced motion) is rendered once and needs no timer.
@@ -216,8 +223,8 @@ TEST_F(OverlayLayers, AuraIsRenderedAgainOnlyForANewFrameOrRadius) {
         now = t;
         view.redraw();
     }
-    EXPECT_EQ(view.auraRenderCount(), 5);
-    EXPECT_FALSE(view.auraTimerActive());
+    EXPECT_EQ(surface.uploads(), 5);
+    EXPECT_FALSE(auraTimer.timerExists());
 }
 
 TEST_F(OverlayLayers, CrackIsRenderedAgainOnlyWhenItsOpeningChanges) {

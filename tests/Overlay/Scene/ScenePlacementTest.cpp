@@ -14,7 +14,7 @@
 #include "Overlay/Scene/SceneFrame.hpp"
 #include "Overlay/Shaped/ShapedSprite.hpp"
 #include "Picture/CoveredPixels.hpp"
-#include "OverlayTestSupport.hpp"
+#include "Overlay/OverlayTestSupport.hpp"
 
 namespace wraithly {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "Clients/Live/LiveWindowClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
-#include "Platform/LiveClientTestSupport.hpp"
+#include "Clients/Live/LiveClientTestSupport.hpp"
 #include "Platform/WindowList.hpp"
 #include "Platform/X11Connection.hpp"
 

@@ -1,44 +1,37 @@
 #pragma once
 
-// Helpers for tests that run inside scripts/x11-session: child processes
-// (client windows, xdotool) started and stopped by process id, waiting with a
-// deadline while the Qt event loop runs, and small X requests of our own.
+// For tests that run inside scripts/x11-session: a Qt application for the
+// length of a test, a connection of the test's own for windows and requests
+// made by hand, the visible windows as xdotool finds them, and the pointer
+// moved as a user moves it.
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+#include <xcb/xinput.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <ostream>
-
-#include "Support/EventLoopStep.hpp"
-#include "Model/Geometry.hpp"
+#include "Platform/CursorImageMonitor.hpp"
 #include "Platform/DisplayLayout.hpp"
+#include "Platform/X11Connection.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/EventLoop.hpp"
+#include "Support/Printers.hpp"
 
-extern char** environ;
-
-// Readable failure messages for the geometry values.
+// Readable failure messages for the display layout's values.
 namespace wraithly {
-inline void PrintTo(const Point& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ")"; }
-inline void PrintTo(const Rect& r, std::ostream* out) {
-    *out << "(" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << ")";
-}
 inline void PrintTo(const DevicePoint& p, std::ostream* out) { *out << "root (" << p.x << ", " << p.y << ")"; }
 inline void PrintTo(const DeviceRect& r, std::ostream* out) {
     *out << "root (" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << ")";
@@ -46,8 +39,6 @@ inline void PrintTo(const DeviceRect& r, std::ostream* out) {
 }  // namespace wraithly
 
 namespace wraithly::test_support {
-
-using namespace std::chrono_literals;
 
 // A Qt application for the length of one test, made only when none exists
 // (tests in the same program may make their own).
@@ -68,113 +59,15 @@ public:
 
 private:
     int argc_ = 1;
-    char name_[16] = "platform-tests";
+    char name_[16] = "x11-tests";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QCoreApplication> application_;
 };
 
-// Polls the condition, running the Qt event loop in between, until it holds
-// or the time is up. Answers whether it held.
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 15s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        test_support::runEventLoopStep(5ms);
-    }
-}
-
-// Runs the event loop for a while (to show that something does not happen).
-inline void runEventLoop(std::chrono::milliseconds duration) {
-    waitUntil([] { return false; }, duration);
-}
-
-// A program started without a shell; stopped (SIGTERM, then reaped) when the
-// object goes. Its output goes to /dev/null unless captured.
-class ChildProcess {
-public:
-    explicit ChildProcess(const std::vector<std::string>& arguments, int* outputPipe = nullptr) {
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        if (outputPipe) {
-            posix_spawn_file_actions_adddup2(&actions, outputPipe[1], 1);
-            posix_spawn_file_actions_addclose(&actions, outputPipe[0]);
-            posix_spawn_file_actions_addclose(&actions, outputPipe[1]);
-        } else {
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        }
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~ChildProcess() { stop(); }
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    pid_t pid() const { return pid_; }
-
-    // Waits for the program to end by itself; its exit status, or -1.
-    int wait() {
-        if (pid_ <= 0) return -1;
-        int status = 0;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    void stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 200; ++i) {
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
-// Runs a program to its end; its exit status.
-inline int run(const std::vector<std::string>& arguments) {
-    ChildProcess child(arguments);
-    return child.wait();
-}
-
-// Runs a program to its end; what it wrote to its standard output.
-inline std::string capture(const std::vector<std::string>& arguments) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return {};
-    ChildProcess child(arguments, fds);
-    close(fds[1]);
-    std::string output;
-    char buffer[512];
-    for (;;) {
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        output.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    child.wait();
-    return output;
-}
-
-// The visible client windows whose WM_CLASS instance name is `name`.
-inline std::vector<xcb_window_t> windowsNamed(const std::string& name) {
-    std::istringstream lines(capture({"xdotool", "search", "--onlyvisible", "--classname", name}));
+// The windows `xdotool search` finds with these arguments.
+inline std::vector<xcb_window_t> searchWindows(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"xdotool", "search"});
+    std::istringstream lines(capture(arguments));
     std::vector<xcb_window_t> windows;
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty()) windows.push_back(static_cast<xcb_window_t>(std::stoul(line)));
@@ -182,21 +75,64 @@ inline std::vector<xcb_window_t> windowsNamed(const std::string& name) {
     return windows;
 }
 
-// Waits for a visible client window of that instance name.
-inline std::optional<xcb_window_t> waitForWindowNamed(const std::string& name,
-                                                      std::chrono::milliseconds timeout = 10s) {
+// The visible windows that xdotool finds `by` ("--classname": the WM_CLASS
+// instance, "--class": its class, "--name": the title) matching the pattern.
+inline std::vector<xcb_window_t> visibleWindows(const char* by, const std::string& pattern) {
+    return searchWindows({"--onlyvisible", by, pattern});
+}
+
+// Waits for a visible window that xdotool finds `by` the pattern; the first.
+inline std::optional<xcb_window_t> waitForVisibleWindow(const char* by, const std::string& pattern,
+                                                        std::chrono::milliseconds deadline = defaultDeadline) {
     std::optional<xcb_window_t> found;
     waitUntil(
         [&] {
-            const auto windows = windowsNamed(name);
+            const auto windows = visibleWindows(by, pattern);
             if (!windows.empty()) found = windows.front();
             return found.has_value();
         },
-        timeout);
+        deadline);
     return found;
 }
 
+// The visible client windows whose WM_CLASS instance name is `name`.
+inline std::vector<xcb_window_t> windowsNamed(const std::string& name) { return visibleWindows("--classname", name); }
+
+// Waits for a visible client window of that instance name.
+inline std::optional<xcb_window_t> waitForWindowNamed(const std::string& name,
+                                                      std::chrono::milliseconds deadline = defaultDeadline) {
+    return waitForVisibleWindow("--classname", name, deadline);
+}
+
+// Moves the pointer to a root point, as the user would.
 inline void movePointer(int x, int y) { run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}); }
+
+// Whether the server shows a fully transparent cursor now (asked on a
+// connection of the test's own).
+inline bool displayedCursorIsBlank(X11Connection& queries) {
+    xcb_connection_t* c = queries.connection();
+    XcbReply<xcb_xfixes_get_cursor_image_reply_t> image(
+        xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr));
+    if (!image) return false;
+    return cursorImageIsBlank({xcb_xfixes_get_cursor_image_cursor_image(image.get()),
+                               static_cast<std::size_t>(xcb_xfixes_get_cursor_image_cursor_image_length(image.get()))});
+}
+
+// Whether the server sends the client of `client` raw pointer motion of the
+// master devices now: its XInput 2 selection on the root, which the server
+// tells only that client.
+inline bool selectsRawPointerMotion(X11Connection& client) {
+    xcb_connection_t* c = client.connection();
+    XcbReply<xcb_input_xi_get_selected_events_reply_t> selected(
+        xcb_input_xi_get_selected_events_reply(c, xcb_input_xi_get_selected_events(c, client.root()), nullptr));
+    if (!selected) return false;
+    for (auto masks = xcb_input_xi_get_selected_events_masks_iterator(selected.get()); masks.rem;
+         xcb_input_event_mask_next(&masks)) {
+        if (masks.data->deviceid != XCB_INPUT_DEVICE_ALL_MASTER || masks.data->mask_len < 1) continue;
+        if (xcb_input_event_mask_mask(masks.data)[0] & XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) return true;
+    }
+    return false;
+}
 
 // A connection of the test's own, for windows and requests made by hand.
 class TestDisplay {

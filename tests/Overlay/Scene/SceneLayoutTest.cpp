@@ -6,7 +6,7 @@
 
 #include "Overlay/Scene/EmojiOverlayModel.hpp"
 #include "Overlay/Scene/SceneFrame.hpp"
-#include "OverlayTestSupport.hpp"
+#include "Overlay/OverlayTestSupport.hpp"
 
 namespace wraithly {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "Overlay/Scene/GlyphPlacement.hpp"
-#include "OverlayTestSupport.hpp"
+#include "Overlay/OverlayTestSupport.hpp"
 
 namespace wraithly {
 namespace {

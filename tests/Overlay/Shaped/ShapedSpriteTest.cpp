@@ -12,7 +12,7 @@
 
 #include "Overlay/Scene/GlyphCache.hpp"
 #include "Overlay/Shaped/ShapedSprite.hpp"
-#include "OverlayTestSupport.hpp"
+#include "Overlay/OverlayTestSupport.hpp"
 
 namespace wraithly {
 namespace {

@@ -1,36 +1,19 @@
 #include <gtest/gtest.h>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <chrono>
 #include <vector>
 
 #include "Overlay/XRender/AuraTimer.hpp"
+#include "Support/EventLoop.hpp"
 
 namespace wraithly {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs the event loop for about `ms` milliseconds.
-void runFor(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 2);
-}
-
-// Runs the event loop until the condition holds, for 30 seconds at most.
-template <typename Condition>
-bool runUntil(Condition condition) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > 30000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 2);
-    }
-    return true;
-}
+using namespace std::chrono_literals;
+using test_support::runEventLoop;
+using test_support::waitUntil;
 
 // Each tick as the n-th since the latest restart and the time since that
 // restart. A busy machine may make the steps between restarts, and the ticks,
@@ -60,19 +43,19 @@ TEST(AuraTimer, RestartedMoreOftenThanItsIntervalItNeverTicksAndTicksOnceLeftAlo
     // Snapshots every 10 ms keep putting the tick off.
     for (int i = 0; i < 20; ++i) {
         restart();
-        runFor(10);
+        runEventLoop(10ms);
     }
     neverEarly();
     EXPECT_TRUE(timer.isActive());
     // Left alone it ticks every 33 ms.
     restart();
     ticks.clear();
-    ASSERT_TRUE(runUntil([&] { return ticks.size() >= 3; }));
+    ASSERT_TRUE(waitUntil([&] { return ticks.size() >= 3; }, 30s));
     neverEarly();
     timer.setWanted(false);
     EXPECT_FALSE(timer.isActive());
     const std::size_t stopped = ticks.size();
-    runFor(80);
+    runEventLoop(80ms);
     EXPECT_EQ(ticks.size(), stopped);
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Overlay/Scene/SceneDamage.hpp"
-#include "OverlayTestSupport.hpp"
+#include "Overlay/OverlayTestSupport.hpp"
 
 namespace wraithly {
 namespace {

@@ -8,7 +8,7 @@
 #include "Clients/Live/LiveCursorClient.hpp"
 #include "Clients/Live/LiveWindowClient.hpp"
 #include "Clients/Live/QtScheduler.hpp"
-#include "Platform/LiveClientTestSupport.hpp"
+#include "Clients/Live/LiveClientTestSupport.hpp"
 #include "Platform/X11Connection.hpp"
 
 namespace wraithly {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "Clients/Live/QtScheduler.hpp"
-#include "Platform/X11TestSupport.hpp"
 #include "Runtime/Clock.hpp"
 #include "Support/Tasks.hpp"
+#include "Support/X11Session.hpp"
 
 using namespace wraithly;
 using namespace std::chrono_literals;
@@ -14,6 +18,30 @@ namespace {
 
 using wraithly::test_support::ScopedApplication;
 using wraithly::test_support::waitUntil;
+
+// The timerfds of this process, each with whether it is armed, as the
+// kernel tells in /proc/self/fdinfo. The scheduler keeps one per clock,
+// armed for the earliest deadline while a timer is pending.
+std::map<int, bool> timerFds() {
+    std::map<int, bool> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string() != "anon_inode:[timerfd]") continue;
+        const std::string fd = entry.path().filename().string();
+        std::ifstream info("/proc/self/fdinfo/" + fd);
+        for (std::string line; std::getline(info, line);) {
+            if (line.rfind("it_value:", 0) == 0) found[std::stoi(fd)] = line.find("(0, 0)") == std::string::npos;
+        }
+    }
+    return found;
+}
+
+// How many of the timerfds made since `before` are armed.
+int armedTimerFdsSince(const std::map<int, bool>& before) {
+    int armed = 0;
+    for (const auto& [fd, isArmed] : timerFds()) armed += !before.contains(fd) && isArmed;
+    return armed;
+}
 
 TEST(QtScheduler, PostedJobsRunInOrderOnTheEventLoop) {
     ScopedApplication application;
@@ -32,6 +60,7 @@ Task<void> sleepThen(AnyClock clock, Duration d, std::vector<int>& woke, int tag
 
 TEST(QtScheduler, TimersOnBothClocksFireInDeadlineOrderAndCancelledOnesNever) {
     ScopedApplication application;
+    const std::map<int, bool> otherTimerFds = timerFds();
     QtScheduler scheduler;
     auto continuous = makeContinuousClock(scheduler);
     auto suspending = makeSuspendingClock(scheduler);
@@ -45,7 +74,7 @@ TEST(QtScheduler, TimersOnBothClocksFireInDeadlineOrderAndCancelledOnesNever) {
     EXPECT_TRUE(waitUntil([&] { return woke.size() == 3 && *cancelled.done; }));
     EXPECT_EQ(woke, (std::vector<int>{1, 2, 3}));
     EXPECT_GE(suspending->now() - start, 60ms);
-    EXPECT_EQ(scheduler.pendingTimerCount(), 0u);
+    EXPECT_EQ(armedTimerFdsSince(otherTimerFds), 0) << "no timer is pending";
 }
 
 }  // namespace

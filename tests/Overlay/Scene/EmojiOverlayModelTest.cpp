@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Overlay/Scene/EmojiOverlayModel.hpp"
-#include "OverlayTestSupport.hpp"
+#include "Overlay/OverlayTestSupport.hpp"
 
 namespace wraithly {
 namespace {
