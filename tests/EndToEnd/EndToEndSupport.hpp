@@ -142,6 +142,14 @@ inline void parkPointer(ScreenPoint point) {
     run({"xdotool", "mousemove", std::to_string(point.x), std::to_string(point.y)});
 }
 
+// Parks the pointer, starts the program and waits until its tray icon has
+// docked and the program has settled; whether the icon docked in time.
+inline bool startWithPointerAt(ProgramRun& program, ProgramWindows& windows, ScreenPoint pointer) {
+    parkPointer(pointer);
+    program.start();
+    return dockedAndSettled(windows);
+}
+
 // Waits while keeping the user active with a Shift press every few seconds
 // (key presses, never pointer moves, which could shake the swarm). Returns as
 // soon as the condition holds, or false when the time is up.

@@ -15,9 +15,7 @@ TEST(Idle, AfterTwoMinutesWithoutInputTheSwarmStaysDrawnAndStill) {
     ProgramRun program(WRAITHLY_BINARY, ProgramSettings{false, "poltergeist"});
     ProgramWindows windows;
     const ScreenPoint pointer{700, 500};
-    parkPointer(pointer);
-    program.start();
-    ASSERT_TRUE(dockedAndSettled(windows));
+    ASSERT_TRUE(startWithPointerAt(program, windows, pointer));
     const QImage empty = rootScreenshot();
     const QRect screen(0, 40, 1920, 1040);  // below the tray
     ASSERT_TRUE(waitForCreatureAround(pointer, empty)) << "no creature within 50 s";

@@ -67,9 +67,7 @@ void chooseMenuRow(ProgramWindows& windows, std::initializer_list<const char*> k
 TEST(Playing, FromTheFirstCreatureToTheCertificate) {
     ProgramRun program(WRAITHLY_BINARY, ProgramSettings{false, "poltergeist"});
     ProgramWindows windows;
-    parkPointer(pointer);
-    program.start();
-    ASSERT_TRUE(dockedAndSettled(windows));
+    ASSERT_TRUE(startWithPointerAt(program, windows, pointer));
     const QImage empty = rootScreenshot();
     const auto overlay = overlayWindows();
     ASSERT_EQ(overlay.displays.size(), 1u) << "one overlay window for the one display";

@@ -24,9 +24,7 @@ TEST(Uncomposited, CreaturesShowOnTheDesktopAndTheProgramFollowsTheCompositor) {
     ProgramRun program(WRAITHLY_BINARY, ProgramSettings{false, "poltergeist"});
     ProgramWindows windows;
     const ScreenPoint pointer{960, 540};
-    parkPointer(pointer);
-    program.start();
-    ASSERT_TRUE(dockedAndSettled(windows));
+    ASSERT_TRUE(startWithPointerAt(program, windows, pointer));
     const QImage empty = rootScreenshot();
     EXPECT_EQ(empty.pixel(pointer.x, pointer.y), desktop) << "the desktop shows, not black";
 
