@@ -206,6 +206,7 @@ public:
 // is right under a reparenting window manager, unlike xdotool's).
 struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const WindowGeometry&) const = default;
 };
 
 inline std::optional<WindowGeometry> windowGeometry(const std::string& windowId) {
@@ -221,6 +222,27 @@ inline std::optional<WindowGeometry> windowGeometry(const std::string& windowId)
     }
     if (found != 4) return std::nullopt;
     return geometry;
+}
+
+// A window's geometry once the window manager has framed and placed it (it
+// has set _NET_FRAME_EXTENTS and the window stays put for a moment): a window
+// mapped without a position the user chose is moved by the window manager
+// some time after the map, later still on a busy machine.
+inline std::optional<WindowGeometry> placedWindowGeometry(const std::string& windowId) {
+    std::optional<WindowGeometry> previous;
+    std::optional<WindowGeometry> placed;
+    waitUntil(
+        [&] {
+            const bool framed =
+                capture({"xprop", "-id", windowId, "_NET_FRAME_EXTENTS"}).find('=') != std::string::npos;
+            const std::optional<WindowGeometry> now = framed ? windowGeometry(windowId) : std::nullopt;
+            if (now && previous && *now == *previous) placed = now;
+            previous = now;
+            if (!placed) runEventLoop(250ms);
+            return placed.has_value();
+        },
+        30s);
+    return placed;
 }
 
 // The first visible window whose name (title) or class matches, found with

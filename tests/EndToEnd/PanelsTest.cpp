@@ -79,10 +79,6 @@ xcb_window_t waitForWindowTitled(const std::string& title, std::chrono::millisec
 
 std::optional<WindowGeometry> geometryOf(xcb_window_t window) { return windowGeometry(std::to_string(window)); }
 
-bool operator==(const WindowGeometry& a, const WindowGeometry& b) {
-    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
 std::string describe(const std::optional<WindowGeometry>& g) {
     if (!g) return "no geometry";
     return std::to_string(g->width) + "x" + std::to_string(g->height) + "+" + std::to_string(g->x) + "+" +

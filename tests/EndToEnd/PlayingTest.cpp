@@ -110,21 +110,26 @@ TEST(Playing, FromTheFirstCreatureToTheCertificate) {
         test_support::TestDisplay display;
         const xcb_window_t player = display.createWindow(100, 100, 500, 400, false, true);
         display.map(player);
-        const auto box = windowGeometry(std::to_string(player));
-        ASSERT_TRUE(box);
+        const auto box = placedWindowGeometry(std::to_string(player));
+        ASSERT_TRUE(box) << "the window manager placed the window";
         runEventLoop(1s);  // well past the allowance for a pointer hidden by typing
         const ScreenPoint inside{box->x + box->width / 2, box->y + box->height / 2};
         parkPointer(inside);
         const QRect client(box->x, box->y, box->width, box->height);
+        Changes overWindow;
         EXPECT_TRUE(waitUntil(
             [&] {
                 const QImage shot = rootScreenshot();
                 QImage white(shot.size(), QImage::Format_RGB32);
                 white.fill(Qt::white);
-                return changesInside(shot, white, client, {-10000, 0}, 0, 0).count == 0;
+                overWindow = changesInside(shot, white, client, {-10000, 0}, 0, 0);
+                return overWindow.count == 0;
             },
             30s))
-            << "no creature over the window while the pointer is hidden";
+            << "no creature over the window while the pointer is hidden: " << overWindow.count
+            << " pixels other than white over the window at " << box->x << "," << box->y << " " << box->width << "x"
+            << box->height << ", within " << overWindow.bounds.x() << "," << overWindow.bounds.y() << " "
+            << overWindow.bounds.width() << "x" << overWindow.bounds.height();
         parkPointer(pointer);
         EXPECT_TRUE(waitForCreatureAround(pointer, empty, 30s)) << "the swarm shows again with the pointer";
         display.destroy(player);
