@@ -36,7 +36,6 @@ public:
     GlyphCache& operator=(const GlyphCache&) = delete;
 
     double scale() const { return scale_; }
-    int boxPixels() const { return box_; }
 
     // The glyph of the emoji; grey when the saturation is below one half. The
     // reference stays valid as long as the cache.

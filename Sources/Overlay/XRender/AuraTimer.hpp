@@ -21,8 +21,6 @@ public:
     // Starts the timer, or starts its count of 33 ms again when it runs: the
     // next tick comes a whole interval from now.
     void restart();
-    // Whether the timer exists now.
-    bool isActive() const { return timerID_ != 0; }
 
 protected:
     void timerEvent(QTimerEvent* event) override;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Overlay/Scene/EmojiOverlayModel.hpp"
+#include "Overlay/Scene/GlyphPlacement.hpp"
 #include "Overlay/Scene/SceneFrame.hpp"
 #include "Overlay/Shaped/ShapedSprite.hpp"
 #include "Picture/CoveredPixels.hpp"
@@ -144,7 +145,7 @@ TEST(ScenePlacement, ShapedWindowsShowACreatureWhereTheTranslucentPanelDrawsIt) 
 
         // The window's box: centred on the glyph's centre as drawn, its top on a band row.
         const GlyphTransform& t = placement.transform;
-        const double half = glyphs.boxPixels() / 2.0;
+        const double half = glyphBoxPixels(glyphs.scale()) / 2.0;
         const double centreX = t.m11 * half + t.m21 * half + t.dx;
         const double centreY = t.m12 * half + t.m22 * half + t.dy;
         EXPECT_LE(std::abs(sprite.x + sprite.look.side / 2.0 - centreX), 0.5);
