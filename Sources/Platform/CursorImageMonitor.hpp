@@ -30,9 +30,6 @@ public:
     CursorImageMonitor(const CursorImageMonitor&) = delete;
     CursorImageMonitor& operator=(const CursorImageMonitor&) = delete;
 
-    // XFixes is there, so visibility can be observed.
-    bool isAvailable() const { return available_; }
-
     // Whether the platform shows the pointer now. Drains the connection's
     // events first. True when it cannot be known (no XFixes, closed
     // connection, a failed image read).

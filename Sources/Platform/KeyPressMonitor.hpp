@@ -33,15 +33,9 @@ public:
     KeyPressMonitor(const KeyPressMonitor&) = delete;
     KeyPressMonitor& operator=(const KeyPressMonitor&) = delete;
 
-    // XInput 2 is there, so key presses can be seen.
-    bool isAvailable() const { return available_; }
-
     // Drains the connection's events, then answers the seconds since the last
     // key press seen (+∞ before the first).
     double secondsSinceLastKeyPress();
-
-    // The uptime of the last key press seen; none before the first.
-    std::optional<double> lastKeyPressUptime() const { return lastPress_; }
 
     // Called for each raw key press and each raw pointer motion among the
     // drained events, on the connection's thread; none by default.

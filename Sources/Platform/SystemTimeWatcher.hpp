@@ -69,10 +69,9 @@ public:
     SystemTimeWatcher(const SystemTimeWatcher&) = delete;
     SystemTimeWatcher& operator=(const SystemTimeWatcher&) = delete;
 
-    // Removes every observer; idempotent.
+    // Removes every observer, and lets go of the day timer and the file
+    // watches; idempotent.
     void stop();
-    // The day timer and the file watches are in place.
-    bool isWatching() const { return watching_; }
 
 private:
     void armDayTimer();

@@ -73,7 +73,6 @@ public:
 
     // A user-initiated check, now.
     void checkForUpdates();
-    bool isChecking() const { return !reply_.isNull(); }
 
 private:
     void check(bool userInitiated);

@@ -65,11 +65,6 @@ std::size_t RunLoop::runUntilIdle() {
     }
 }
 
-bool RunLoop::hasPendingTimers() const {
-    std::lock_guard lock(mutex_);
-    return !timers_.empty();
-}
-
 void RunLoop::waitForWork(std::optional<Duration> limit) {
     std::unique_lock lock(mutex_);
     if (!jobs_.empty() || stopped_) return;

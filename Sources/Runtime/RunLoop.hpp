@@ -33,8 +33,6 @@ public:
     void run();
     void stop();
 
-    bool hasPendingTimers() const;
-
 private:
     struct Timer {
         clockid_t clock;
@@ -46,7 +44,7 @@ private:
     // Waits until a job is posted, a timer is due, or `limit` passes.
     void waitForWork(std::optional<Duration> limit);
 
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     std::map<TimerID, Timer> timers_;

@@ -105,8 +105,9 @@ protected:
 };
 
 TEST_F(BlankCursorWindow, PointerOverItCountsAsHiddenByThePlatform) {
+    // XFIXES is there, so the cursor image can be read.
+    ASSERT_TRUE(test_support::serverOffersExtension("XFIXES"));
     CursorImageMonitor cursor(connection);
-    ASSERT_TRUE(cursor.isAvailable());
     EXPECT_TRUE(waitUntil([&] { return cursor.isPointerVisible(); }));
     for (int round = 0; round < 2; ++round) {  // the second time from the cache
         movePointer(200, 200);
@@ -119,7 +120,7 @@ TEST_F(BlankCursorWindow, PointerOverItCountsAsHiddenByThePlatform) {
 TEST_F(BlankCursorWindow, TypingJustBeforeTheCursorVanishesKeepsItVisible) {
     CursorImageMonitor cursor(connection);
     KeyPressMonitor keys(connection);
-    ASSERT_TRUE(keys.isAvailable());
+    ASSERT_TRUE(test_support::selectsRawKeyPresses(connection));
     CursorVisibilityResolver resolver;
     const auto sampleVisible = [&] {
         return resolver.resolve(cursor.isPointerVisible(), keys.secondsSinceLastKeyPress());
@@ -158,8 +159,9 @@ TEST_F(BlankCursorWindow, TypingJustBeforeTheCursorVanishesKeepsItVisible) {
 
 TEST(CursorImageMonitor, WithoutAConnectionThePointerCountsAsVisible) {
     X11Connection closed(":987654");
+    // No server there, so no XFIXES.
+    ASSERT_FALSE(closed.isOpen());
     CursorImageMonitor cursor(closed);
-    EXPECT_FALSE(cursor.isAvailable());
     EXPECT_TRUE(cursor.isPointerVisible());
 }
 

@@ -35,22 +35,41 @@ TEST(KeyPressUptime, DatesAnEventBackByItsAgeOnTheServersClock) {
     for (const Case& c : cases) EXPECT_NEAR(keyPressUptime(c.now, c.serverTime), c.expected, 1e-6) << c.what;
 }
 
+// The system's uptime as a monitor's clock, remembering its last reading.
+struct RememberedUptime {
+    double last = 0;
+    KeyPressMonitor::Clock clock() {
+        return [this] { return last = systemUptime(); };
+    }
+};
+
+// The uptime of the last key press a monitor on that clock has seen: the
+// clock's reading when asked, less the seconds since. None before the first.
+std::optional<double> lastKeyPressUptime(KeyPressMonitor& keys, const RememberedUptime& uptime) {
+    const double since = keys.secondsSinceLastKeyPress();
+    if (std::isinf(since)) return std::nullopt;
+    return uptime.last - since;
+}
+
 TEST(KeyPressMonitor, SeesKeysTypedThroughTheTestDevice) {
     X11Connection connection;
     ASSERT_TRUE(connection.isOpen());
-    KeyPressMonitor keys(connection);
-    ASSERT_TRUE(keys.isAvailable());
+    RememberedUptime uptime;
+    KeyPressMonitor keys(connection, uptime.clock());
+    // XInput 2 is there: the server sends the monitor's connection raw key presses.
+    ASSERT_TRUE(test_support::selectsRawKeyPresses(connection));
     EXPECT_TRUE(std::isinf(keys.secondsSinceLastKeyPress()));
-    EXPECT_FALSE(keys.lastKeyPressUptime());
+    EXPECT_FALSE(lastKeyPressUptime(keys, uptime));
 
     const double before = systemUptime();
     run({"xdotool", "key", "shift"});
     ASSERT_TRUE(waitUntil([&] { return keys.secondsSinceLastKeyPress() < 5; }));
     const double after = systemUptime();
-    ASSERT_TRUE(keys.lastKeyPressUptime());
+    const std::optional<double> pressed = lastKeyPressUptime(keys, uptime);
+    ASSERT_TRUE(pressed);
     // Dated by the server's clock, within the time the tool ran.
-    EXPECT_GE(*keys.lastKeyPressUptime(), before - 0.02);
-    EXPECT_LE(*keys.lastKeyPressUptime(), after);
+    EXPECT_GE(*pressed, before - 0.02);
+    EXPECT_LE(*pressed, after);
 
     test_support::runEventLoop(std::chrono::milliseconds(300));
     EXPECT_GE(keys.secondsSinceLastKeyPress(), 0.29);
@@ -72,19 +91,22 @@ TEST(KeyPressMonitor, EventsAreDispatchedToEveryReaderOfTheConnection) {
 
 TEST(KeyPressMonitor, ReportsPointerMotionOnlyWhileItIsSelected) {
     X11Connection connection;
-    KeyPressMonitor keys(connection);
-    ASSERT_TRUE(keys.isAvailable());
+    RememberedUptime uptime;
+    KeyPressMonitor keys(connection, uptime.clock());
+    ASSERT_TRUE(test_support::selectsRawKeyPresses(connection));
     int inputs = 0;
     keys.setInputHandler([&] { ++inputs; });
     // xdotool's relative moves go through the XTEST pointer, as a mouse's
     // would. A key press after a move comes after whatever the move sent.
+    // (A later press is dated later by far more than the rounding of the
+    // uptime worked out from the seconds since.)
     const auto moveThenPressAKey = [&] {
-        const std::optional<double> before = keys.lastKeyPressUptime();
+        const std::optional<double> before = lastKeyPressUptime(keys, uptime);
         run({"xdotool", "mousemove_relative", "--", "7", "3"});
         run({"xdotool", "key", "shift"});
         return waitUntil([&] {
-            keys.secondsSinceLastKeyPress();
-            return keys.lastKeyPressUptime() != before;
+            const std::optional<double> last = lastKeyPressUptime(keys, uptime);
+            return last && (!before || *last > *before + 1e-6);
         });
     };
 
@@ -108,17 +130,20 @@ TEST(X11EventNotifier, DispatchesEventsFromTheEventLoopWithoutAReader) {
     test_support::ScopedApplication application;
     X11Connection connection;
     KeyPressMonitor keys(connection);
+    int inputs = 0;
+    keys.setInputHandler([&] { ++inputs; });
     X11EventNotifier notifier(connection);
     run({"xdotool", "key", "shift"});
-    // lastKeyPressUptime() only reports what was dispatched: nobody asks the
-    // monitor to drain the connection here.
-    EXPECT_TRUE(waitUntil([&] { return keys.lastKeyPressUptime().has_value(); }));
+    // The handler hears only what was dispatched: nobody asks the monitor to
+    // drain the connection here.
+    EXPECT_TRUE(waitUntil([&] { return inputs > 0; }));
 }
 
 TEST(KeyPressMonitor, WithoutAConnectionNoKeyWasEverPressed) {
     X11Connection closed(":987654");
+    // No server there, so no XInput 2.
+    ASSERT_FALSE(closed.isOpen());
     KeyPressMonitor keys(closed);
-    EXPECT_FALSE(keys.isAvailable());
     EXPECT_TRUE(std::isinf(keys.secondsSinceLastKeyPress()));
 }
 

@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+#include <sys/timerfd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -11,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "Support/StandInFiles.hpp"
 #include "Platform/SystemTimeWatcher.hpp"
+#include "Support/ProcessDescriptors.hpp"
+#include "Support/StandInFiles.hpp"
 #include "Support/X11Session.hpp"
 
 namespace wraithly {
@@ -79,9 +84,22 @@ TEST(DayTimerRead, ExpiryIsADayChangeAndCancellationAClockChange) {
 
 using test_support::realtimeIn;
 
+// A day timer as the kernel lists it: a CLOCK_REALTIME timerfd set for an
+// absolute moment, and to be cancelled when the clock is set.
+int dayTimerCount() {
+    return static_cast<int>(std::ranges::count_if(test_support::timerFds(), [](const test_support::TimerFd& timer) {
+        return timer.clock == CLOCK_REALTIME && timer.settimeFlags == (TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET);
+    }));
+}
+
 class TimeZoneFiles : public test_support::StandInZoneFiles {
 protected:
     test_support::ScopedApplication application;
+
+    void SetUp() override {
+        StandInZoneFiles::SetUp();
+        dayTimersBefore_ = dayTimerCount();
+    }
 
     SystemTimeWatcher::Options options() const {
         SystemTimeWatcher::Options result;
@@ -89,7 +107,27 @@ protected:
         return result;
     }
 
+    // What the watchers have in place, as the kernel tells: their day timers
+    // (beyond those open when the test began), and the inotify watches on the
+    // zone files and their folder (which is this test's own).
+    int dayTimers() const { return dayTimerCount() - dayTimersBefore_; }
+    int zoneFileWatches() const {
+        QStringList paths = timeZonePaths();
+        paths << folder();
+        std::vector<ino_t> zoneFiles;
+        for (const QString& file : paths) {
+            struct stat status {};
+            if (::stat(file.toLocal8Bit().constData(), &status) == 0) zoneFiles.push_back(status.st_ino);
+        }
+        return static_cast<int>(std::ranges::count_if(test_support::inotifyWatchedInodes(), [&](ino_t inode) {
+            return std::ranges::find(zoneFiles, inode) != zoneFiles.end();
+        }));
+    }
+
     std::vector<SystemTimeChange> seen;
+
+private:
+    int dayTimersBefore_ = 0;
 };
 
 TEST_F(TimeZoneFiles, DayTimerArmedAMomentAheadYieldsAndIsArmedAgain) {
@@ -100,13 +138,16 @@ TEST_F(TimeZoneFiles, DayTimerArmedAMomentAheadYieldsAndIsArmedAgain) {
         return realtimeIn(100ms);
     };
     SystemTimeWatcher watcher([this](SystemTimeChange change) { seen.push_back(change); }, withShortDays);
-    EXPECT_TRUE(watcher.isWatching());
+    // Watching: the day timer, and the folder and both files.
+    EXPECT_EQ(dayTimers(), 1);
+    EXPECT_EQ(zoneFileWatches(), 3);
     ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }, 30s));
     for (SystemTimeChange change : seen) EXPECT_EQ(change, SystemTimeChange::dayChanged);
     EXPECT_GE(armed, 3);
 
     watcher.stop();
-    EXPECT_FALSE(watcher.isWatching());
+    EXPECT_EQ(dayTimers(), 0);
+    EXPECT_EQ(zoneFileWatches(), 0);
     const std::size_t count = seen.size();
     runEventLoop(400ms);
     EXPECT_EQ(seen.size(), count);
@@ -194,8 +235,11 @@ TEST_F(TimeZoneFiles, TheObserverMayStopOrDestroyItsWatcher) {
     runEventLoop(150ms);
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(destroys, 1);
-    EXPECT_FALSE(stopping->isWatching());
     EXPECT_FALSE(destroying);
+    // The destroyed watcher has let go of everything: what is left would be
+    // the stopped one's.
+    EXPECT_EQ(dayTimers(), 0);
+    EXPECT_EQ(zoneFileWatches(), 0);
 }
 
 }  // namespace

@@ -15,14 +15,16 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/Updater.hpp"
 #include "Platform/VersionFeed.hpp"
-#include "Support/X11Session.hpp"
 #include "Support/MemoryGrowth.hpp"
+#include "Support/X11Session.hpp"
 
 namespace wraithly {
 namespace {
@@ -85,7 +87,9 @@ TEST(VersionFeed, FeedsComeOverHttpsOrFromThisMachine) {
 // key): each path answers with a fixed status and body; a path marked "hang"
 // never answers, one marked with a drip sends its body a byte at a time, and
 // one with endless chunks sends that many bytes of a chunked body that never
-// ends (as fast as the client takes them) and keeps the connection open.
+// ends (as fast as the client takes them) and keeps the connection open. It
+// tells which requests are open: received, their answer not complete, and
+// their client still waiting for it.
 class FeedServer {
 public:
     struct Answer {
@@ -124,6 +128,11 @@ public:
             QStringLiteral("%1://127.0.0.1:%2%3").arg(QLatin1String(scheme)).arg(server_->serverPort()).arg(path));
     }
     int requests() const { return requests_; }
+    int openRequests() const {
+        return static_cast<int>(std::ranges::count_if(open_, [](const QPointer<QTcpSocket>& socket) {
+            return socket && socket->state() == QAbstractSocket::ConnectedState;
+        }));
+    }
 
 private:
     void serve(QTcpSocket* socket) {
@@ -133,6 +142,8 @@ private:
         const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
         buffers_.erase(socket);
         ++requests_;
+        std::erase_if(open_, [](const QPointer<QTcpSocket>& other) { return !other; });
+        open_.emplace_back(socket);
         const QString path = requestLine.size() > 1 ? QString::fromLatin1(requestLine[1]) : QString();
         const auto it = answers_.find(path);
         const Answer answer = it == answers_.end() ? Answer{404, "missing", {}, false, {}, 0} : it->second;
@@ -152,18 +163,24 @@ private:
             return;
         }
         socket->write(response + answer.body);
+        finish(socket);
+    }
+
+    // The answer is complete.
+    void finish(QTcpSocket* socket) {
+        std::erase(open_, socket);
         socket->disconnectFromHost();
     }
 
     // One byte of `rest` now, the others one per interval.
-    static void drip(QTcpSocket* socket, QByteArray rest, std::chrono::milliseconds interval) {
+    void drip(QTcpSocket* socket, QByteArray rest, std::chrono::milliseconds interval) {
         if (rest.isEmpty()) {
-            socket->disconnectFromHost();
+            finish(socket);
             return;
         }
         socket->write(rest.left(1));
         QPointer<QTcpSocket> alive(socket);
-        QTimer::singleShot(interval, socket, [alive, rest = rest.mid(1), interval] {
+        QTimer::singleShot(interval, socket, [this, alive, rest = rest.mid(1), interval] {
             if (alive && alive->state() == QAbstractSocket::ConnectedState) drip(alive, rest, interval);
         });
     }
@@ -186,6 +203,7 @@ private:
     std::map<QString, Answer> answers_;
     std::map<QTcpSocket*, QByteArray> buffers_;
     int requests_ = 0;
+    std::vector<QPointer<QTcpSocket>> open_;
 };
 
 // A self-signed certificate for 127.0.0.1, made with openssl, and its key.
@@ -292,10 +310,12 @@ TEST_F(UpdaterAgainstLocalFeed, UnreachableOrSlowFeedsFail) {
         slow.idleTimeout = idle;
         Updater waiting(slow);
         waiting.checkForUpdates();
-        EXPECT_TRUE(waiting.isChecking());
+        // Checking: the feed holds the request.
+        EXPECT_TRUE(waitUntil([&] { return server.openRequests() == 1; }));
         ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 30s));
         EXPECT_EQ(results.front().outcome, UpdateCheckOutcome::failed);
-        EXPECT_FALSE(waiting.isChecking());
+        // No longer checking: the request was given up.
+        EXPECT_TRUE(waitUntil([&] { return server.openRequests() == 0; }));
     }
 }
 
@@ -317,7 +337,7 @@ TEST_F(UpdaterAgainstLocalFeed, ADrippingFeedFailsAtTheOverallDeadline) {
     Updater updater(dripping);
     const auto started = std::chrono::steady_clock::now();
     updater.start();
-    ASSERT_TRUE(waitUntil([&] { return updater.isChecking(); }));
+    ASSERT_TRUE(waitUntil([&] { return server.openRequests() == 1; }));
     updater.checkForUpdates();
     ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 30s));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
@@ -328,7 +348,7 @@ TEST_F(UpdaterAgainstLocalFeed, ADrippingFeedFailsAtTheOverallDeadline) {
     EXPECT_EQ(results.front().outcome, UpdateCheckOutcome::failed);
     EXPECT_TRUE(results.front().userInitiated);
     EXPECT_EQ(server.requests(), 1);
-    EXPECT_FALSE(updater.isChecking());
+    EXPECT_TRUE(waitUntil([&] { return server.openRequests() == 0; }));
 }
 
 // The 64 KiB cap holds on the bytes received, also for a chunked body over
@@ -437,7 +457,7 @@ TEST_F(UpdaterAgainstLocalFeed, AManualCheckDuringAScheduledOneJoinsIt) {
     slow.timeout = 400ms;
     Updater updater(slow);
     updater.start();
-    ASSERT_TRUE(waitUntil([&] { return updater.isChecking(); }));
+    ASSERT_TRUE(waitUntil([&] { return server.openRequests() == 1; }));
     updater.checkForUpdates();
     ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 30s));
     runEventLoop(100ms);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -160,17 +162,43 @@ TEST(SystemClocks, SleepOnTheRealClockThroughTheRunLoop) {
     }
 }
 
+// Hands everything to a run loop, and tells how many of the timers set
+// through it the loop still holds: each timer's job carries a token, which
+// goes when the loop lets go of the job (the timer fired or was cancelled).
+class HeldTimers final : public Scheduler {
+public:
+    explicit HeldTimers(RunLoop& loop) : loop_(loop) {}
+
+    void post(Job job) override { loop_.post(std::move(job)); }
+    TimerID scheduleAt(clockid_t clock, Duration deadline, Job job) override {
+        auto token = std::make_shared<int>();
+        tokens_.push_back(token);
+        return loop_.scheduleAt(clock, deadline, [job = std::move(job), token] { job(); });
+    }
+    void cancelTimer(TimerID id) override { loop_.cancelTimer(id); }
+
+    std::size_t held() const {
+        return static_cast<std::size_t>(
+            std::ranges::count_if(tokens_, [](const std::weak_ptr<int>& token) { return !token.expired(); }));
+    }
+
+private:
+    RunLoop& loop_;
+    std::vector<std::weak_ptr<int>> tokens_;
+};
+
 TEST(SystemClocks, CancelledSleepForgetsItsTimer) {
     RunLoop loop;
-    auto clock = makeSuspendingClock(loop);
+    HeldTimers timers(loop);
+    auto clock = makeSuspendingClock(timers);
     bool woke = false;
     auto task = test_support::start(loop, sleepThen(clock, 1h, woke));
-    EXPECT_TRUE(loop.hasPendingTimers());
+    EXPECT_EQ(timers.held(), 1u);
     task.cancel();
     loop.runUntilIdle();
     EXPECT_TRUE(*task.done);
     EXPECT_FALSE(woke);
-    EXPECT_FALSE(loop.hasPendingTimers());
+    EXPECT_EQ(timers.held(), 0u);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ class StandInFiles {
 public:
     bool isValid() const { return folder_.isValid(); }
 
+    QString folder() const { return folder_.path(); }
+
     QString path(const char* name) const { return folder_.filePath(QString::fromLatin1(name)); }
 
     void write(const char* name, const QByteArray& content) const {

@@ -2,8 +2,9 @@
 
 // For tests that run inside scripts/x11-session: a Qt application for the
 // length of a test, a connection of the test's own for windows and requests
-// made by hand, the visible windows as xdotool finds them, and the pointer
-// moved as a user moves it.
+// made by hand, the visible windows as xdotool finds them, the pointer moved
+// as a user moves it, and what the server itself tells of its extensions and
+// of the input a client selected.
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -118,20 +119,42 @@ inline bool displayedCursorIsBlank(X11Connection& queries) {
                                static_cast<std::size_t>(xcb_xfixes_get_cursor_image_cursor_image_length(image.get()))});
 }
 
-// Whether the server sends the client of `client` raw pointer motion of the
-// master devices now: its XInput 2 selection on the root, which the server
-// tells only that client.
-inline bool selectsRawPointerMotion(X11Connection& client) {
+// The XInput 2 events of the master devices that the server sends the client
+// of `client` now (XCB_INPUT_XI_EVENT_MASK_* bits): its selection on the
+// root, which the server tells only that client. None without XInput 2.
+inline std::uint32_t selectedMasterEvents(X11Connection& client) {
     xcb_connection_t* c = client.connection();
+    if (!client.isOpen() || !xcb_get_extension_data(c, &xcb_input_id)->present) return 0;
     XcbReply<xcb_input_xi_get_selected_events_reply_t> selected(
         xcb_input_xi_get_selected_events_reply(c, xcb_input_xi_get_selected_events(c, client.root()), nullptr));
-    if (!selected) return false;
+    if (!selected) return 0;
     for (auto masks = xcb_input_xi_get_selected_events_masks_iterator(selected.get()); masks.rem;
          xcb_input_event_mask_next(&masks)) {
         if (masks.data->deviceid != XCB_INPUT_DEVICE_ALL_MASTER || masks.data->mask_len < 1) continue;
-        if (xcb_input_event_mask_mask(masks.data)[0] & XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) return true;
+        return xcb_input_event_mask_mask(masks.data)[0];
     }
-    return false;
+    return 0;
+}
+
+// Whether the client of `client` is sent raw key presses of the master devices now.
+inline bool selectsRawKeyPresses(X11Connection& client) {
+    return (selectedMasterEvents(client) & XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS) != 0;
+}
+
+// Whether the client of `client` is sent raw pointer motion of the master devices now.
+inline bool selectsRawPointerMotion(X11Connection& client) {
+    return (selectedMasterEvents(client) & XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) != 0;
+}
+
+// Whether the X server ($DISPLAY) offers the extension of that name, as it
+// answers a connection of the test's own.
+inline bool serverOffersExtension(const std::string& name) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    XcbReply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
+        c, xcb_query_extension(c, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+    const bool offered = reply && reply->present;
+    xcb_disconnect(c);
+    return offered;
 }
 
 // A connection of the test's own, for windows and requests made by hand.

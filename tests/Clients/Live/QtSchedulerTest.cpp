@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <string>
+#include <algorithm>
 #include <vector>
 
 #include "Clients/Live/QtScheduler.hpp"
 #include "Runtime/Clock.hpp"
+#include "Support/ProcessDescriptors.hpp"
 #include "Support/Tasks.hpp"
 #include "Support/X11Session.hpp"
 
@@ -19,27 +17,15 @@ namespace {
 using wraithly::test_support::ScopedApplication;
 using wraithly::test_support::waitUntil;
 
-// The timerfds of this process, each with whether it is armed, as the
-// kernel tells in /proc/self/fdinfo. The scheduler keeps one per clock,
-// armed for the earliest deadline while a timer is pending.
-std::map<int, bool> timerFds() {
-    std::map<int, bool> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        if (std::filesystem::read_symlink(entry.path(), error).string() != "anon_inode:[timerfd]") continue;
-        const std::string fd = entry.path().filename().string();
-        std::ifstream info("/proc/self/fdinfo/" + fd);
-        for (std::string line; std::getline(info, line);) {
-            if (line.rfind("it_value:", 0) == 0) found[std::stoi(fd)] = line.find("(0, 0)") == std::string::npos;
-        }
-    }
-    return found;
-}
-
-// How many of the timerfds made since `before` are armed.
-int armedTimerFdsSince(const std::map<int, bool>& before) {
+// How many of the timerfds made since `before` are armed, as the kernel
+// tells. The scheduler keeps one per clock, armed for the earliest deadline
+// while a timer is pending.
+int armedTimerFdsSince(const std::vector<test_support::TimerFd>& before) {
     int armed = 0;
-    for (const auto& [fd, isArmed] : timerFds()) armed += !before.contains(fd) && isArmed;
+    for (const test_support::TimerFd& timer : test_support::timerFds()) {
+        const bool old = std::ranges::any_of(before, [&](const auto& other) { return other.fd == timer.fd; });
+        armed += !old && timer.armed;
+    }
     return armed;
 }
 
@@ -60,7 +46,7 @@ Task<void> sleepThen(AnyClock clock, Duration d, std::vector<int>& woke, int tag
 
 TEST(QtScheduler, TimersOnBothClocksFireInDeadlineOrderAndCancelledOnesNever) {
     ScopedApplication application;
-    const std::map<int, bool> otherTimerFds = timerFds();
+    const std::vector<test_support::TimerFd> otherTimerFds = test_support::timerFds();
     QtScheduler scheduler;
     auto continuous = makeContinuousClock(scheduler);
     auto suspending = makeSuspendingClock(scheduler);

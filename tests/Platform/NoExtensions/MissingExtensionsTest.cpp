@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Support/CollectedFailures.hpp"
 #include "Platform/CursorImageMonitor.hpp"
 #include "Platform/DisplayLayout.hpp"
 #include "Platform/X11Connection.hpp"
+#include "Support/CollectedFailures.hpp"
+#include "Support/X11Session.hpp"
 
 namespace wraithly {
 namespace {
@@ -26,7 +27,12 @@ TEST(MissingExtensions, EachIsReportedOnceAndTheLayersDegrade) {
                                                            "the X server lacks the RANDR 1.5 extension"}));
     for (const auto& failure : collected.failures()) EXPECT_FALSE(failure.detail.empty()) << failure.what;
 
-    EXPECT_FALSE(CursorImageMonitor(connection).isAvailable());
+    // Without XFIXES the pointer counts as visible, and the cursor layer
+    // sends no request of it: xcb would close a connection that did.
+    EXPECT_FALSE(test_support::serverOffersExtension("XFIXES"));
+    CursorImageMonitor cursor(connection);
+    EXPECT_TRUE(cursor.isPointerVisible());
+    EXPECT_TRUE(connection.isOpen());
     EXPECT_EQ(readDisplayLayout(connection).displays().size(), 1u);
 }
 
