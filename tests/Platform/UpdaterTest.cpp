@@ -309,9 +309,11 @@ TEST_F(UpdaterAgainstLocalFeed, UnreachableOrSlowFeedsFail) {
         slow.timeout = overall;
         slow.idleTimeout = idle;
         Updater waiting(slow);
+        const int before = server.requests();
         waiting.checkForUpdates();
-        // Checking: the feed holds the request.
-        EXPECT_TRUE(waitUntil([&] { return server.openRequests() == 1; }));
+        // Checking: the request reaches the feed (which may have let it go
+        // again by the time a busy test looks, once the 300 ms are over).
+        EXPECT_TRUE(waitUntil([&] { return server.requests() == before + 1; }));
         ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 30s));
         EXPECT_EQ(results.front().outcome, UpdateCheckOutcome::failed);
         // No longer checking: the request was given up.
