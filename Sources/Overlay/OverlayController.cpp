@@ -57,12 +57,7 @@ void OverlayController::stop() {
 
 void OverlayController::screenParametersDidChange() { rebuildPanels(currentScreenContexts()); }
 
-const EmojiOverlayModel* OverlayController::model(std::uint32_t displayID) const {
-    const auto found = entries_.find(displayID);
-    return found == entries_.end() ? nullptr : found->second.model.get();
-}
-
-std::vector<xcb_window_t> OverlayController::windows() const {
+std::vector<xcb_window_t> OverlayController::panelWindows() const {
     std::vector<xcb_window_t> result;
     for (const DisplayGeometry& display : displays_) {
         const auto found = entries_.find(display.id);
@@ -170,7 +165,7 @@ void OverlayController::rebuildLostPanels() {
         rebuildPanels(screens);
         return;
     }
-    const std::vector<xcb_window_t> ours = windows();
+    const std::vector<xcb_window_t> ours = panelWindows();
     const xcb_window_t above = readRootStacking(connection_, {ours.begin(), ours.end()}).topmostManaged;
     for (const OverlayScreen& screen : screens) {
         const auto found = entries_.find(screen.geometry.id);
@@ -243,7 +238,7 @@ void OverlayController::scheduleRestack() {
 }
 
 void OverlayController::restack() {
-    const std::vector<xcb_window_t> ours = windows();
+    const std::vector<xcb_window_t> ours = panelWindows();
     if (ours.empty()) return;
     const RootStacking stacking = readRootStacking(connection_, std::set<xcb_window_t>(ours.begin(), ours.end()));
     if (!stacking.oursBelowIt) return;

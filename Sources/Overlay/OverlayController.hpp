@@ -56,19 +56,15 @@ public:
     // Rebuilds every panel for the current displays.
     void screenParametersDidChange();
 
-    // The displays the current panels cover, in order.
-    const std::vector<DisplayGeometry>& displays() const { return displays_; }
-    // The model of a display; null without a panel for it.
-    const EmojiOverlayModel* model(std::uint32_t displayID) const;
-    // Every window of every panel.
-    std::vector<xcb_window_t> windows() const;
-
 private:
     struct Entry {
         std::unique_ptr<EmojiOverlayModel> model;
         std::unique_ptr<OverlayPanel> panel;
     };
 
+    // Every window of every panel, display by display in the order of the
+    // displays, each panel's bottom to top.
+    std::vector<xcb_window_t> panelWindows() const;
     std::vector<OverlayScreen> currentScreenContexts();
     void rebuildPanels(const std::vector<OverlayScreen>& screens);
     // A panel of the current kind for a display, its windows above `above`.

@@ -85,15 +85,23 @@ RoundTrip roundTrip(X11Connection& connection) {
     return {static_cast<double>(timer.nsecsElapsed()) / 1e6, cookie.sequence};
 }
 
-// How the overlay draws, as the X server has its windows: a translucent
-// panel is a 32-bit window, a shaped creature's window is not.
-const char* drawingMode(X11Connection& connection, const OverlayController& overlay) {
-    const std::vector<xcb_window_t> windows = overlay.windows();
-    if (windows.empty()) return "none";
+// How the overlay on `connection` draws, as the X server has its windows
+// (the root's children made on that connection, whose ids lie in its
+// range): a translucent panel is a 32-bit window, a shaped creature's window
+// is not.
+const char* drawingMode(X11Connection& connection) {
     xcb_connection_t* c = connection.connection();
-    XcbReply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, windows.front()), nullptr));
-    return geometry && geometry->depth == 32 ? "translucent" : "shaped";
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, connection.root()), nullptr));
+    if (!tree) return "none";
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        if ((children[i] & ~setup->resource_id_mask) != setup->resource_id_base) continue;
+        XcbReply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr));
+        return geometry && geometry->depth == 32 ? "translucent" : "shaped";
+    }
+    return "none";
 }
 
 }  // namespace
@@ -152,7 +160,7 @@ int main(int argc, char** argv) {
     app.exec();
     // Every request since the first round trip but the round trips' own.
     const double requests = roundTrip(connection).request - firstRequest - roundTrips - 1;
-    const char* const mode = drawingMode(connection, overlay);
+    const char* const mode = drawingMode(connection);
     overlay.stop();
     const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     std::printf("mode=%s frames_per_second=%.1f requests_per_second=%.1f round_trip_ms_mean=%.2f "

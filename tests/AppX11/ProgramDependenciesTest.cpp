@@ -85,11 +85,13 @@ TEST_F(ProgramDependenciesTest, ClocksCalendarDatesAndIdentifiersAreTheSystems) 
 }
 
 TEST_F(ProgramDependenciesTest, TheShellsClientsReachTheControllersTheyWereHanded) {
-    // Started, the overlay has its panels; stopped, none.
+    // Started, the overlay has its panels; stopped, none: the windows made
+    // on the connection the controllers were handed, as the server has them.
+    X11Connection queries;
     ASSERT_TRUE(await(scheduler, live.overlayClient.start()));
-    EXPECT_FALSE(controllers.overlay().windows().empty());
+    EXPECT_FALSE(test_support::topLevelWindowsMadeOn(connection, queries).empty());
     ASSERT_TRUE(await(scheduler, live.overlayClient.stop()));
-    EXPECT_TRUE(controllers.overlay().windows().empty());
+    EXPECT_TRUE(test_support::topLevelWindowsMadeOn(connection, queries).empty());
 
     ASSERT_TRUE(await(scheduler, live.applicationClient.showAbout()));
     ASSERT_NE(controllers.aboutPanel().window(), nullptr);

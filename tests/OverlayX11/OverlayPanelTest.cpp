@@ -29,12 +29,12 @@ protected:
 
 TEST_F(OverlayOnOneMonitor, OnePanelExactlyOverTheMonitorThatTakesNoInput) {
     controller->start();
-    ASSERT_EQ(controller->windows().size(), 1u);
-    EXPECT_TRUE(drawsTranslucentPanels(queries, *controller)) << "the session runs a compositor";
-    ASSERT_EQ(controller->displays().size(), 1u);
-    EXPECT_EQ(controller->displays()[0].frame, (Rect{0, 0, 1920, 1080}));
+    const std::vector<xcb_window_t> windows = overlayWindows(queries);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(drawsTranslucentPanels(queries)) << "the session runs a compositor";
 
-    const auto facts = windowFacts(queries, controller->windows()[0]);
+    // The one display it covers is the monitor, (0, 0) 1920 × 1080.
+    const auto facts = windowFacts(queries, windows[0]);
     ASSERT_TRUE(facts);
     EXPECT_EQ(facts->x, 0);
     EXPECT_EQ(facts->y, 0);
@@ -54,46 +54,44 @@ TEST_F(OverlayOnOneMonitor, StartTwiceBuildsOnceAndStopRemovesThePanels) {
     WindowsMadeByTheOverlay made;
     controller->start();
     controller->start();
-    EXPECT_EQ(made.windows(), controller->windows()) << "built once: one panel window";
-    const xcb_window_t first = controller->windows().at(0);
+    EXPECT_EQ(made.windows(), overlayWindows(queries)) << "built once: one panel window";
+    const xcb_window_t first = overlayWindows(queries).at(0);
 
     controller->stop();
-    EXPECT_TRUE(controller->windows().empty());
-    EXPECT_TRUE(controller->displays().empty());
+    EXPECT_TRUE(overlayWindows(queries).empty()) << "no panel left, over no display";
     queries.flush();
     EXPECT_FALSE(windowFacts(queries, first)) << "the panel's window is gone";
     controller->stop();  // a second stop does nothing
 
     controller->start();
     EXPECT_EQ(made.windows().size(), 2u) << "built again";
-    EXPECT_EQ(controller->windows().size(), 1u);
+    EXPECT_EQ(overlayWindows(queries).size(), 1u);
 }
 
 TEST_F(OverlayOnOneMonitor, RenderBuildsPanelsWithoutStartAndKeepsTheLatestSnapshot) {
     const OverlaySnapshot snapshot = creaturesAt({global(300, 300)});
     WindowsMadeByTheOverlay made;
     controller->render(snapshot);
-    EXPECT_EQ(controller->windows().size(), 1u);
-    EXPECT_EQ(made.windows(), controller->windows()) << "built once";
+    EXPECT_EQ(overlayWindows(queries).size(), 1u);
+    EXPECT_EQ(made.windows(), overlayWindows(queries)) << "built once";
     controller->render(snapshot);
     EXPECT_EQ(made.windows().size(), 1u) << "the same displays: no rebuild";
-    const EmojiOverlayModel* model = controller->model(controller->displays()[0].id);
-    ASSERT_TRUE(model);
-    ASSERT_EQ(model->pests().size(), 1u);
-    EXPECT_EQ(model->pests()[0].position, (Point{300, 300}));
+    // The panel shows the one creature, at (300, 300) of the monitor, and nothing else.
+    const QRect creature = creatureBoundsAt(queries, {300, 300}, {1920, 1080});
+    ASSERT_FALSE(creature.isNull());
+    EXPECT_EQ(drawnBoundsInWindow(queries, overlayWindows(queries).at(0)), creature);
 
     // Not started: stop() leaves the panels. The snapshot outlives a stop:
     // the panels built at the next start show it.
     controller->stop();
-    EXPECT_EQ(controller->windows().size(), 1u);
+    EXPECT_EQ(overlayWindows(queries).size(), 1u);
     controller->start();
     controller->stop();
-    EXPECT_TRUE(controller->windows().empty());
+    EXPECT_TRUE(overlayWindows(queries).empty());
     controller->start();
-    model = controller->model(controller->displays()[0].id);
-    ASSERT_TRUE(model);
-    ASSERT_EQ(model->pests().size(), 1u);
-    EXPECT_EQ(model->pests()[0].position, (Point{300, 300}));
+    const std::vector<xcb_window_t> rebuilt = overlayWindows(queries);
+    ASSERT_EQ(rebuilt.size(), 1u);
+    EXPECT_EQ(drawnBoundsInWindow(queries, rebuilt[0]), creature);
 }
 
 TEST_F(OverlayOnOneMonitor, CreaturesShowAndAClickOnOneReachesTheWindowBelow) {
@@ -135,7 +133,7 @@ TEST_F(OverlayOnOneMonitor, CreaturesShowAndAClickOnOneReachesTheWindowBelow) {
 TEST_F(OverlayOnOneMonitor, ShieldAuraStopsRepaintingWhenSnapshotsStopAndStaysVisible) {
     test_support::AuraTimerTicks auraTimer;
     controller->start();
-    WindowDrawing drawing(controller->windows().at(0));
+    WindowDrawing drawing(overlayWindows(queries).at(0));
     ASSERT_TRUE(drawing.isWatching());
     drawing.drawnSinceLastLook();
     // The game renders at 60 frames a second while the user is active; each
@@ -190,7 +188,7 @@ TEST_F(OverlayOnOneMonitor, ShieldAuraStopsRepaintingWhenSnapshotsStopAndStaysVi
 TEST_F(OverlayOnOneMonitor, StillAuraUnderReducedMotionIsPaintedOnceAndKeepsNoTimer) {
     test_support::AuraTimerTicks auraTimer;
     controller->start();
-    WindowDrawing drawing(controller->windows().at(0));
+    WindowDrawing drawing(overlayWindows(queries).at(0));
     ASSERT_TRUE(drawing.isWatching());
     controller->render(shieldAt(global(600, 600), 0, true));
     EXPECT_TRUE(drawing.drawnSinceLastLook());
@@ -228,15 +226,15 @@ TEST_F(OverlayOnOneMonitor, APanelWindowAnotherClientDestroysIsBuiltAgainAndDraw
     controller->start();
     controller->render(creaturesAt({global(500, 400)}));
     screenshotShowing([](const QImage& s) { return colourfulPixels(s, 500, 400, 16) > 150; });
-    const xcb_window_t lost = controller->windows().at(0);
+    const xcb_window_t lost = overlayWindows(queries).at(0);
     WindowsMadeByTheOverlay made;
 
     const auto destroyed = std::chrono::steady_clock::now();
     destroyFromAnotherClient(queries, lost);
-    ASSERT_TRUE(waitUntil([&] { return mappedAgainWithout(queries, controller->windows(), lost, 1); }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return mappedAgainWithout(queries, overlayWindows(queries), lost, 1); }, 10s))
         << "a new panel window for the monitor";
     printTimeSince("destroyed panel window until its new one was mapped", destroyed);
-    const xcb_window_t rebuilt = controller->windows().at(0);
+    const xcb_window_t rebuilt = overlayWindows(queries).at(0);
     const auto facts = windowFacts(queries, rebuilt);
     ASSERT_TRUE(facts);
     EXPECT_EQ((QRect(facts->x, facts->y, facts->width, facts->height)), QRect(0, 0, 1920, 1080));
@@ -256,7 +254,7 @@ TEST_F(OverlayOnOneMonitor, APanelWindowAnotherClientDestroysIsBuiltAgainAndDraw
 
     // Once: our own destroy of what was left of the lost panel is no loss.
     runEventLoop(500ms);
-    EXPECT_EQ(controller->windows(), std::vector<xcb_window_t>{rebuilt});
+    EXPECT_EQ(overlayWindows(queries), std::vector<xcb_window_t>{rebuilt});
     EXPECT_EQ(made.windows(), std::vector<xcb_window_t>{rebuilt}) << "built again once";
     // The requests that still named the lost window and its picture met
     // errors the loss explains: none is reported.
@@ -266,7 +264,7 @@ TEST_F(OverlayOnOneMonitor, APanelWindowAnotherClientDestroysIsBuiltAgainAndDraw
 TEST_F(OverlayOnOneMonitor, StaysAboveWindowsThatAreRaisedActivatedOrMapped) {
     controller->start();
     controller->render(creaturesAt({global(200, 200)}));
-    const xcb_window_t panel = controller->windows().at(0);
+    const xcb_window_t panel = overlayWindows(queries).at(0);
     auto panelIsAbove = [&](xcb_window_t other) {
         const auto order = stackingOrder(queries);
         const auto p = std::find(order.begin(), order.end(), panel);
@@ -300,7 +298,7 @@ TEST_F(OverlayOnOneMonitor, NeverGoesAboveAnotherOverrideRedirectWindow) {
     ASSERT_TRUE(waitForVisibleWindow("--class", "XTerm"));
     runEventLoop(500ms);
     const auto order = stackingOrder(queries);
-    const auto p = std::find(order.begin(), order.end(), controller->windows().at(0));
+    const auto p = std::find(order.begin(), order.end(), overlayWindows(queries).at(0));
     const auto l = std::find(order.begin(), order.end(), locker);
     EXPECT_LT(p, l) << "the overlay stays below the locker";
     xcb_destroy_window(queries.connection(), locker);

@@ -2,9 +2,10 @@
 
 // Helpers for the overlay's tests inside scripts/x11-session: the controller
 // on the session's display, screenshots of the root window, and the
-// overlay's windows as the X server tells another client of them: their
-// facts and stacking, the windows the overlay makes, the drawing done in
-// them, and the shared-memory segments it holds.
+// overlay's windows as the X server tells another client of them: which they
+// are, their facts and stacking, the windows the overlay makes, the drawing
+// done in them (and where a creature's drawing lies), and the shared-memory
+// segments it holds.
 
 #include <gtest/gtest.h>
 #include <xcb/res.h>
@@ -26,15 +27,24 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "Clients/OverlaySnapshot.hpp"
 #include "Overlay/OverlayController.hpp"
+#include "Overlay/Scene/GlyphCache.hpp"
+#include "Platform/CurrentDisplayLayout.hpp"
+#include "Platform/DisplayLayout.hpp"
 #include "Platform/X11Connection.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/EventLoop.hpp"
 #include "Support/X11Session.hpp"
+
+// Readable failure messages for rectangles of pixels.
+inline void PrintTo(const QRect& r, std::ostream* out) {
+    *out << "(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
+}
 
 namespace wraithly::overlay_test {
 
@@ -206,6 +216,14 @@ inline std::optional<WindowFacts> windowFacts(X11Connection& x11, xcb_window_t w
     return facts;
 }
 
+// The overlay's windows as the server has them: the root's children made on
+// the connection the overlay was given (the session's shared one unless
+// told), bottom to top. A window another client destroyed is no longer
+// among them.
+inline std::vector<xcb_window_t> overlayWindows(X11Connection& x11, X11Connection& overlay = overlayConnection()) {
+    return test_support::topLevelWindowsMadeOn(overlay, x11);
+}
+
 // The root's children, bottom to top.
 inline std::vector<xcb_window_t> stackingOrder(X11Connection& x11) {
     syncOverlayConnection();
@@ -241,9 +259,10 @@ inline void printTimeSince(const char* what, std::chrono::steady_clock::time_poi
     std::printf("[ measured ] %s: %lld ms\n", what, static_cast<long long>(took.count()));
 }
 
-// Pixels of at least half alpha within an area of a 32-bit window's own
-// contents, which a compositor keeps apart from the screen.
-inline int drawnPixelsInWindow(X11Connection& x11, xcb_window_t window, const QRect& area) {
+// An area of a 32-bit window's own contents, which a compositor keeps apart
+// from the screen, once the overlay's requests are carried out; none when
+// the window cannot be read or is not 32-bit.
+inline std::optional<QImage> windowContents(X11Connection& x11, xcb_window_t window, const QRect& area) {
     syncOverlayConnection();
     xcb_connection_t* c = x11.connection();
     XcbReply<xcb_get_image_reply_t> image(
@@ -252,33 +271,83 @@ inline int drawnPixelsInWindow(X11Connection& x11, xcb_window_t window, const QR
                                           static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
                                           static_cast<std::uint16_t>(area.height()), ~0u),
                             nullptr));
-    if (!image || image->depth != 32) return -1;
-    const int length = xcb_get_image_data_length(image.get()) / 4;
-    const auto* pixels = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
+    if (!image || image->depth != 32 || xcb_get_image_data_length(image.get()) < area.width() * area.height() * 4)
+        return std::nullopt;
+    // 32-bit pixels without padding, alpha in the top byte: the layout of Format_ARGB32_Premultiplied.
+    return QImage(xcb_get_image_data(image.get()), area.width(), area.height(), area.width() * 4,
+                  QImage::Format_ARGB32_Premultiplied)
+        .copy();
+}
+
+// Pixels of at least half alpha within an area of a 32-bit window's own
+// contents; -1 when it cannot be read.
+inline int drawnPixelsInWindow(X11Connection& x11, xcb_window_t window, const QRect& area) {
+    const std::optional<QImage> image = windowContents(x11, window, area);
+    if (!image) return -1;
     int count = 0;
-    for (int i = 0; i < length; ++i) count += (pixels[i] >> 24) >= 128;
+    for (int y = 0; y < image->height(); ++y) {
+        for (int x = 0; x < image->width(); ++x) count += qAlpha(image->pixel(x, y)) >= 128;
+    }
     return count;
 }
 
-// Whether the overlay draws through translucent panels: one 32-bit window
-// exactly over each display, as the server has them.
-inline bool drawsTranslucentPanels(X11Connection& x11, const OverlayController& controller) {
-    const std::vector<xcb_window_t> windows = controller.windows();
-    const std::vector<DisplayGeometry>& displays = controller.displays();
-    if (windows.empty() || windows.size() != displays.size()) return false;
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        const auto facts = windowFacts(x11, windows[i]);
-        if (!facts || facts->depth != 32 || facts->width != static_cast<int>(displays[i].frame.width) ||
-            facts->height != static_cast<int>(displays[i].frame.height))
-            return false;
+// The smallest rectangle of an image holding every pixel of at least half
+// alpha; null when there is none.
+inline QRect drawnBounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) >= 128) bounds |= QRect(x, y, 1, 1);
+        }
     }
-    return true;
+    return bounds;
+}
+
+// Where a 32-bit window of the overlay (a panel) shows drawing, in its own
+// pixels: the smallest rectangle holding every pixel of at least half
+// alpha; null when it shows none, or cannot be read.
+inline QRect drawnBoundsInWindow(X11Connection& x11, xcb_window_t window) {
+    const auto facts = windowFacts(x11, window);
+    if (!facts) return {};
+    const std::optional<QImage> image = windowContents(x11, window, QRect(0, 0, facts->width, facts->height));
+    return image ? drawnBounds(*image) : QRect();
+}
+
+// Where a creature drawn whole (unturned, at full size and opacity) with
+// its glyph's centre at a point of a panel of `size` shows on that panel:
+// the smallest rectangle holding the glyph's pixels of at least half alpha
+// that fall on the panel, its box centred there; null when none does.
+inline QRect creatureBoundsAt(X11Connection& x11, QPoint centre, QSize size, const char* emoji = "🎃") {
+    GlyphCache glyphs{currentDisplayLayout(x11).scale()};
+    const QImage& glyph = glyphs.glyph(emoji, 1).image;
+    const QPoint corner = centre - QPoint(glyph.width() / 2, glyph.height() / 2);
+    // The part of the box on the panel, in the glyph's own pixels.
+    const QRect shown = QRect(QPoint(0, 0), size).translated(-corner).intersected(glyph.rect());
+    if (shown.isEmpty()) return {};
+    return drawnBounds(glyph.copy(shown)).translated(shown.topLeft() + corner);
+}
+
+// Whether the overlay draws through translucent panels: one 32-bit window
+// exactly over each display (RandR monitor), as the server has them.
+inline bool drawsTranslucentPanels(X11Connection& x11, X11Connection& overlay = overlayConnection()) {
+    const std::vector<xcb_window_t> windows = overlayWindows(x11, overlay);
+    const std::vector<NativeDisplay> displays = readDisplayLayout(x11).displays();
+    if (windows.empty() || windows.size() != displays.size()) return false;
+    std::vector<std::optional<WindowFacts>> facts;
+    for (xcb_window_t window : windows) facts.push_back(windowFacts(x11, window));
+    return std::all_of(displays.begin(), displays.end(), [&](const NativeDisplay& display) {
+        const DeviceRect& d = display.geometry;
+        return std::count_if(facts.begin(), facts.end(), [&](const std::optional<WindowFacts>& f) {
+                   return f && f->depth == 32 && f->x == d.x && f->y == d.y && f->width == d.width &&
+                          f->height == d.height;
+               }) == 1;
+    });
 }
 
 // Whether the overlay draws through shaped windows: some, and none of them
 // 32-bit (a creature's, the aura's or a crack's own).
-inline bool drawsShapedWindows(X11Connection& x11, const OverlayController& controller) {
-    const std::vector<xcb_window_t> windows = controller.windows();
+inline bool drawsShapedWindows(X11Connection& x11, X11Connection& overlay = overlayConnection()) {
+    const std::vector<xcb_window_t> windows = overlayWindows(x11, overlay);
     return !windows.empty() && std::all_of(windows.begin(), windows.end(), [&](xcb_window_t window) {
         const auto facts = windowFacts(x11, window);
         return facts && facts->depth != 32;

@@ -2,9 +2,10 @@
 
 // For tests that run inside scripts/x11-session: a Qt application for the
 // length of a test, a connection of the test's own for windows and requests
-// made by hand, the visible windows as xdotool finds them, the pointer moved
-// as a user moves it, and what the server itself tells of its extensions and
-// of the input a client selected.
+// made by hand, the visible windows as xdotool finds them, the top-level
+// windows another connection made as the server tells of them, the pointer
+// moved as a user moves it, and what the server itself tells of its
+// extensions and of the input a client selected.
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -117,6 +118,27 @@ inline bool displayedCursorIsBlank(X11Connection& queries) {
     if (!image) return false;
     return cursorImageIsBlank({xcb_xfixes_get_cursor_image_cursor_image(image.get()),
                                static_cast<std::size_t>(xcb_xfixes_get_cursor_image_cursor_image_length(image.get()))});
+}
+
+// The root's children that the client of `maker` made, bottom to top, as the
+// server tells the connection `queries` once it has carried out every
+// request `maker` sent (requests of two connections are not ordered). The
+// server hands each connection a range of resource ids of its own: the
+// windows whose ids lie in `maker`'s range are its.
+inline std::vector<xcb_window_t> topLevelWindowsMadeOn(X11Connection& maker, X11Connection& queries) {
+    if (!maker.isOpen() || !queries.isOpen()) return {};
+    xcb_connection_t* m = maker.connection();
+    std::free(xcb_get_input_focus_reply(m, xcb_get_input_focus(m), nullptr));
+    const xcb_setup_t* setup = xcb_get_setup(m);
+    xcb_connection_t* c = queries.connection();
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, queries.root()), nullptr));
+    if (!tree) return {};
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    std::vector<xcb_window_t> made;
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        if ((children[i] & ~setup->resource_id_mask) == setup->resource_id_base) made.push_back(children[i]);
+    }
+    return made;
 }
 
 // The XInput 2 events of the master devices that the server sends the client

@@ -58,8 +58,8 @@ void expectReportedOnceAndNoWindow(const std::string& what, const std::string& c
     connection.processPendingEvents();
 
     EXPECT_TRUE(connection.isOpen()) << "the connection survives";
-    EXPECT_TRUE(controller.windows().empty());
     X11Connection queries;
+    EXPECT_TRUE(overlayWindows(queries, connection).empty());
     EXPECT_EQ(overlayWindowsOnScreen(queries), 0);
     for (const PlatformFailure& failure : collected.failures()) {
         EXPECT_EQ(failure.what.rfind("X request", 0), std::string::npos) << failure.what << ": " << failure.detail;

@@ -44,9 +44,9 @@ protected:
 
 TEST_F(OverlayWithoutCompositor, ShapedCreaturesShowAndNothingIsBlack) {
     controller->start();
-    EXPECT_FALSE(drawsTranslucentPanels(queries, *controller));
+    EXPECT_FALSE(drawsTranslucentPanels(queries));
     renderAndShow(creaturesAt({global(500, 500), global(530, 510), global(1200, 300)}));
-    EXPECT_TRUE(drawsShapedWindows(queries, *controller));
+    EXPECT_TRUE(drawsShapedWindows(queries));
     const QImage shot = screenshotShowing(
         [](const QImage& s) {
             return colourfulPixels(s, 515, 505, 40) > 300 && colourfulPixels(s, 1200, 300, 20) > 150;
@@ -57,7 +57,7 @@ TEST_F(OverlayWithoutCompositor, ShapedCreaturesShowAndNothingIsBlack) {
     EXPECT_LT(blackPixels(shot, QRect(0, 0, 1920, 1080)), 2000) << "only the glyphs' own dark lines";
 
     // One small override-redirect window per creature, none of which takes input.
-    const auto windows = controller->windows();
+    const auto windows = overlayWindows(queries);
     ASSERT_EQ(windows.size(), 3u);
     for (xcb_window_t window : windows) {
         const auto facts = windowFacts(queries, window);
@@ -74,7 +74,7 @@ TEST_F(OverlayWithoutCompositor, ShapedCreaturesShowAndNothingIsBlack) {
         QStringLiteral("x11-shaped-moved"));
     EXPECT_EQ(colourfulPixels(moved, 515, 505, 40), 0);
     EXPECT_GT(colourfulPixels(moved, 700, 500, 20), 150);
-    EXPECT_EQ(controller->windows().size(), 1u);
+    EXPECT_EQ(overlayWindows(queries).size(), 1u);
 }
 
 TEST_F(OverlayWithoutCompositor, ASpidersWindowShowsItsThinLegsAndTheDesktopBetweenThem) {
@@ -84,7 +84,7 @@ TEST_F(OverlayWithoutCompositor, ASpidersWindowShowsItsThinLegsAndTheDesktopBetw
     run({"xsetroot", "-solid", "#2050a0"});
     const char* spider = "\U0001F577\uFE0F";
     controller->start();
-    ASSERT_FALSE(drawsTranslucentPanels(queries, *controller));
+    ASSERT_FALSE(drawsTranslucentPanels(queries));
     // It comes in from the left in long steps, then creeps to its place.
     for (int x : {320, 360, 400, 440, 480, 520, 560, 600, 639, 640}) {
         renderAndShow(creaturesAt({global(x, 400)}, spider));
@@ -130,8 +130,8 @@ TEST_F(OverlayWithoutCompositor, ASpidersWindowShowsItsThinLegsAndTheDesktopBetw
     ASSERT_GT(legs.size(), 60u) << "the spider has thin legs";
     ASSERT_GT(between.size(), 100u);
 
-    ASSERT_TRUE(waitUntil([&] { return controller->windows().size() == 1; }));
-    const auto window = windowFacts(queries, controller->windows()[0]);
+    ASSERT_TRUE(waitUntil([&] { return overlayWindows(queries).size() == 1; }));
+    const auto window = windowFacts(queries, overlayWindows(queries).at(0));
     ASSERT_TRUE(window);
     // The pixel of the screen showing the glyph's pixel (x, y) when its box
     // lies at `origin`; and how well the screen matches the glyph there.
@@ -179,15 +179,14 @@ TEST_F(OverlayWithoutCompositor, ASpidersWindowShowsItsThinLegsAndTheDesktopBetw
 TEST_F(OverlayWithoutCompositor, SwitchesToTranslucentPanelsWhenACompositorStartsAndBack) {
     controller->start();
     renderAndShow(creaturesAt({global(600, 600)}));
-    ASSERT_TRUE(drawsShapedWindows(queries, *controller));
+    ASSERT_TRUE(drawsShapedWindows(queries));
 
     auto compositor = std::make_unique<ChildProcess>(std::vector<std::string>{"xcompmgr", "-n"});
     ASSERT_TRUE(waitUntil([] { return compositorOwnsSelection(); }));
-    EXPECT_TRUE(waitUntil([&] { return drawsTranslucentPanels(queries, *controller); }))
-        << "translucent once the compositor runs";
+    EXPECT_TRUE(waitUntil([&] { return drawsTranslucentPanels(queries); })) << "translucent once the compositor runs";
     controller->render(creaturesAt({global(600, 600)}));
-    ASSERT_EQ(controller->windows().size(), 1u);
-    EXPECT_EQ(windowFacts(queries, controller->windows()[0])->width, 1920);
+    ASSERT_EQ(overlayWindows(queries).size(), 1u);
+    EXPECT_EQ(windowFacts(queries, overlayWindows(queries)[0])->width, 1920);
     const auto drawnAndNothingBlack = [](const QImage& s) {
         return colourfulPixels(s, 600, 600, 20) > 150 && blackPixels(s, QRect(0, 0, 1920, 1080)) < 2000;
     };
@@ -196,7 +195,7 @@ TEST_F(OverlayWithoutCompositor, SwitchesToTranslucentPanelsWhenACompositorStart
     EXPECT_LT(blackPixels(shot, QRect(0, 0, 1920, 1080)), 2000);
 
     compositor.reset();
-    EXPECT_TRUE(waitUntil([&] { return drawsShapedWindows(queries, *controller); })) << "shaped again once it stopped";
+    EXPECT_TRUE(waitUntil([&] { return drawsShapedWindows(queries); })) << "shaped again once it stopped";
     shot = screenshotShowing(drawnAndNothingBlack, QStringLiteral("x11-compositor-stopped"));
     EXPECT_GT(colourfulPixels(shot, 600, 600, 20), 150);
     EXPECT_LT(blackPixels(shot, QRect(0, 0, 1920, 1080)), 2000);
@@ -240,30 +239,30 @@ TEST_F(OverlayWithoutCompositor, AuraAndCracksGetShapedWindowsBelowTheCreatures)
         PestEntrance::crack(CrackEntrance{.angleDegrees = 0, .center = global(1300, 400), .elapsed = 1, .seed = 3});
     controller->render(snapshot);
     // Updates come at most so often a second: the windows follow within one interval.
-    waitUntil([&] { return controller->windows().size() == 4; });
+    waitUntil([&] { return overlayWindows(queries).size() == 4; });
 
-    const std::vector<xcb_window_t> windows = controller->windows();
+    // On the server, in that order from bottom to top: each window, from the
+    // lowest up, is the one of the aura, the crack, the creature on the ring,
+    // the creature out of the crack.
+    const std::vector<xcb_window_t> windows = overlayWindows(queries);
     ASSERT_EQ(windows.size(), 4u) << "aura, crack, two creatures";
     const auto aura = windowFacts(queries, windows[0]);
     const auto crack = windowFacts(queries, windows[1]);
-    ASSERT_TRUE(aura && crack);
+    const auto onTheRing = windowFacts(queries, windows[2]);
+    const auto outOfTheCrack = windowFacts(queries, windows[3]);
+    ASSERT_TRUE(aura && crack && onTheRing && outOfTheCrack);
     EXPECT_EQ(aura->width, 273) << "the 266-point square at its largest pulse";
     EXPECT_NEAR(aura->x + aura->width / 2.0, 900, 1);
     EXPECT_EQ(crack->width, 42);
     EXPECT_NEAR(crack->x + crack->width / 2.0, 1300, 1);
+    EXPECT_NEAR(onTheRing->x + onTheRing->width / 2.0, 975, 1);
+    EXPECT_NEAR(outOfTheCrack->x + outOfTheCrack->width / 2.0, 1300, 1);
     for (xcb_window_t window : windows) {
         const auto facts = windowFacts(queries, window);
         ASSERT_TRUE(facts);
         EXPECT_TRUE(facts->overrideRedirect);
         EXPECT_EQ(facts->inputRectangles, 0);
     }
-    // On the server, in that order from bottom to top.
-    const std::vector<xcb_window_t> stack = stackingOrder(queries);
-    std::vector<std::ptrdiff_t> positions;
-    for (xcb_window_t window : windows) {
-        positions.push_back(std::find(stack.begin(), stack.end(), window) - stack.begin());
-    }
-    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
 
     const QImage shot = screenshotShowing(
         [](const QImage& s) { return greenPixels(s, 900, 500, 110) > 1000 && colourfulPixels(s, 975, 500, 12) > 150; },
@@ -274,8 +273,8 @@ TEST_F(OverlayWithoutCompositor, AuraAndCracksGetShapedWindowsBelowTheCreatures)
 
     // The pointer moves: the aura's window follows without a new shape.
     renderAndShow(shieldAt(global(600, 700), 5.5));
-    ASSERT_EQ(controller->windows().size(), 1u);
-    const auto moved = windowFacts(queries, controller->windows()[0]);
+    ASSERT_EQ(overlayWindows(queries).size(), 1u);
+    const auto moved = windowFacts(queries, overlayWindows(queries)[0]);
     ASSERT_TRUE(moved);
     EXPECT_NEAR(moved->x + moved->width / 2.0, 600, 1);
     EXPECT_NEAR(moved->y + moved->height / 2.0, 700, 1);
@@ -285,7 +284,7 @@ TEST_F(OverlayWithoutCompositor, AuraAndCracksGetShapedWindowsBelowTheCreatures)
         << "nothing left behind";
 
     controller->render(creaturesAt({}));
-    EXPECT_TRUE(waitUntil([&] { return controller->windows().empty(); }));
+    EXPECT_TRUE(waitUntil([&] { return overlayWindows(queries).empty(); }));
 }
 
 TEST_F(OverlayWithoutCompositor, CreaturesSharingAnIdentifierEachGetAWindowThatGoesWithThem) {
@@ -296,13 +295,13 @@ TEST_F(OverlayWithoutCompositor, CreaturesSharingAnIdentifierEachGetAWindowThatG
     screenshotShowing(
         [](const QImage& s) { return colourfulPixels(s, 500, 500, 20) > 150 && colourfulPixels(s, 1200, 300, 20) > 150; },
         QStringLiteral("x11-shaped-twins"));
-    std::vector<xcb_window_t> windows = controller->windows();
+    std::vector<xcb_window_t> windows = overlayWindows(queries);
     std::sort(windows.begin(), windows.end());
     EXPECT_EQ(windows.size(), 2u);
     EXPECT_EQ(std::unique(windows.begin(), windows.end()), windows.end()) << "one window each";
 
     controller->render(creaturesAt({}));
-    EXPECT_TRUE(waitUntil([&] { return controller->windows().empty(); }));
+    EXPECT_TRUE(waitUntil([&] { return overlayWindows(queries).empty(); }));
     const QImage gone = screenshotShowing(
         [](const QImage& s) { return colourfulPixels(s, 500, 500, 20) == 0 && colourfulPixels(s, 1200, 300, 20) == 0; },
         QStringLiteral("x11-shaped-twins-gone"));
@@ -318,23 +317,34 @@ TEST_F(OverlayWithoutCompositor, WindowsAnotherClientDestroysComeBackQuietly) {
         return greenPixels(s, 900, 500, 110) > 1000 && colourfulPixels(s, 400, 400, 20) > 150 &&
                colourfulPixels(s, 1400, 300, 20) > 150;
     };
-    ASSERT_TRUE(waitUntil([&] { return controller->windows().size() == 3; })) << "aura and two creatures";
+    ASSERT_TRUE(waitUntil([&] { return overlayWindows(queries).size() == 3; })) << "aura and two creatures";
     screenshotShowing(allShow);
 
     // A creature's window, then the aura's: each comes back, and everything
     // shows again (without a compositor the server shows the desktop at once
-    // where a window went, so what shows there now is drawn anew).
+    // where a window went, so what shows there now is drawn anew). The
+    // aura's window is the widest of them, a creature's far narrower.
+    const auto widthOf = [&](xcb_window_t window) {
+        const auto facts = windowFacts(queries, window);
+        return facts ? facts->width : 0;
+    };
     struct Loss {
         const char* what;
-        std::size_t index;
+        bool aura;
     };
-    for (const Loss& loss : {Loss{"a creature's window", 1}, Loss{"the aura's window", 0}}) {
+    for (const Loss& loss : {Loss{"a creature's window", false}, Loss{"the aura's window", true}}) {
         SCOPED_TRACE(loss.what);
-        const xcb_window_t lost = controller->windows().at(loss.index);
+        const std::vector<xcb_window_t> before = overlayWindows(queries);
+        const auto lostAt = std::find_if(before.begin(), before.end(), [&](xcb_window_t window) {
+            const int width = widthOf(window);
+            return width > 0 && (width > 200) == loss.aura;
+        });
+        ASSERT_NE(lostAt, before.end());
+        const xcb_window_t lost = *lostAt;
         WindowsMadeByTheOverlay made;
         const auto destroyed = std::chrono::steady_clock::now();
         destroyFromAnotherClient(queries, lost);
-        ASSERT_TRUE(waitUntil([&] { return mappedAgainWithout(queries, controller->windows(), lost, 3); }, 10s));
+        ASSERT_TRUE(waitUntil([&] { return mappedAgainWithout(queries, overlayWindows(queries), lost, 3); }, 10s));
         printTimeSince((std::string("destroyed ") + loss.what + " until the new windows were mapped").c_str(),
                        destroyed);
         const QImage shot = screenshotShowing(allShow, QStringLiteral("x11-shaped-rebuilt"));
@@ -344,9 +354,9 @@ TEST_F(OverlayWithoutCompositor, WindowsAnotherClientDestroysComeBackQuietly) {
         EXPECT_LT(blackPixels(shot, QRect(0, 0, 1920, 1080)), 2000);
 
         // Once: our own destroy of the rest of the lost panel is no loss.
-        const std::vector<xcb_window_t> rebuilt = controller->windows();
+        const std::vector<xcb_window_t> rebuilt = overlayWindows(queries);
         runEventLoop(500ms);
-        EXPECT_EQ(controller->windows(), rebuilt);
+        EXPECT_EQ(overlayWindows(queries), rebuilt);
         std::vector<xcb_window_t> madeAgain = made.windows();
         std::vector<xcb_window_t> shown = rebuilt;
         std::sort(madeAgain.begin(), madeAgain.end());
@@ -358,11 +368,10 @@ TEST_F(OverlayWithoutCompositor, WindowsAnotherClientDestroysComeBackQuietly) {
 
 TEST_F(OverlayWithoutCompositor, ACreepingCreatureMovesItsWindowSidewaysTwoPixelsAtATime) {
     controller->start();
-    ASSERT_FALSE(drawsTranslucentPanels(queries, *controller));
+    ASSERT_FALSE(drawsTranslucentPanels(queries));
     ASSERT_EQ(currentDisplayLayout(queries).scale(), 1.0) << "the table is in pixels";
     const auto windowX = [&] {
-        syncOverlayConnection();
-        const auto windows = controller->windows();
+        const auto windows = overlayWindows(queries);
         if (windows.size() != 1) return -1;
         const auto facts = windowFacts(queries, windows[0]);
         return facts ? facts->x : -1;
@@ -387,7 +396,7 @@ TEST_F(OverlayWithoutCompositor, ACreepingCreatureMovesItsWindowSidewaysTwoPixel
     }
     // Up or down, the window follows at once (its box moves in bands of rows).
     renderAt(601, 404);
-    const auto windows = controller->windows();
+    const auto windows = overlayWindows(queries);
     ASSERT_EQ(windows.size(), 1u);
     const auto facts = windowFacts(queries, windows[0]);
     ASSERT_TRUE(facts);

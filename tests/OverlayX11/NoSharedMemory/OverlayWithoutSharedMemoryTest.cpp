@@ -37,7 +37,8 @@ TEST(OverlayWithoutSharedMemory, IsReportedOnceAndThePictureStillReachesTheScree
 
     OverlayController controller(connection);
     controller.start();
-    EXPECT_FALSE(controller.windows().empty());
+    X11Connection queries;
+    EXPECT_FALSE(overlayWindows(queries, connection).empty());
     // Pointer and creature at root (600, 400) and (1300, 300); y is up from the bottom in the game.
     controller.render(shieldAt({600, 680}, 10, true, {{1300, 780}}));
     QImage shot;

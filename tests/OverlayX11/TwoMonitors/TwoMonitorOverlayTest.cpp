@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Overlay/OverlayController.hpp"
@@ -12,16 +14,31 @@ namespace {
 using namespace overlay_test;
 
 // Two 1920 × 1080 monitors side by side, LEFT (primary) and RIGHT.
-class OverlayOnTwoMonitors : public OverlayOnTheDisplay {};
+class OverlayOnTwoMonitors : public OverlayOnTheDisplay {
+protected:
+    // The overlay's windows from left to right, as the server has them.
+    std::vector<xcb_window_t> windowsLeftToRight() {
+        std::vector<std::pair<int, xcb_window_t>> placed;
+        for (xcb_window_t window : overlayWindows(queries)) {
+            if (const auto facts = windowFacts(queries, window)) placed.emplace_back(facts->x, window);
+        }
+        std::sort(placed.begin(), placed.end());
+        std::vector<xcb_window_t> windows;
+        for (const auto& [x, window] : placed) windows.push_back(window);
+        return windows;
+    }
+
+    static constexpr QSize monitor{1920, 1080};
+};
 
 TEST_F(OverlayOnTwoMonitors, OnePanelPerMonitorAndEachCreatureOnItsOwn) {
     controller->start();
-    ASSERT_EQ(controller->displays().size(), 2u);
-    ASSERT_EQ(controller->windows().size(), 2u);
-    EXPECT_NE(controller->displays()[0].id, controller->displays()[1].id);
+    // Two panels, each over a monitor of its own.
+    const std::vector<xcb_window_t> panels = windowsLeftToRight();
+    ASSERT_EQ(panels.size(), 2u);
     const int expectedX[] = {0, 1920};
     for (std::size_t i = 0; i < 2; ++i) {
-        const auto facts = windowFacts(queries, controller->windows()[i]);
+        const auto facts = windowFacts(queries, panels[i]);
         ASSERT_TRUE(facts);
         EXPECT_EQ(facts->x, expectedX[i]);
         EXPECT_EQ(facts->y, 0);
@@ -30,14 +47,12 @@ TEST_F(OverlayOnTwoMonitors, OnePanelPerMonitorAndEachCreatureOnItsOwn) {
         EXPECT_TRUE(facts->overrideRedirect);
     }
 
-    // A creature on the right monitor, and one crossing the shared edge.
+    // A creature on the right monitor, and one crossing the shared edge:
+    // each panel shows its own one and nothing else, the right one its
+    // creature at (580, 500) of that monitor.
     controller->render(creaturesAt({global(2500, 500), global(1919, 300)}));
-    const auto* left = controller->model(controller->displays()[0].id);
-    const auto* right = controller->model(controller->displays()[1].id);
-    ASSERT_TRUE(left && right);
-    EXPECT_EQ(left->pests().size(), 1u);
-    EXPECT_EQ(right->pests().size(), 1u);
-    EXPECT_EQ(right->pests()[0].position, (Point{580, 500}));
+    EXPECT_EQ(drawnBoundsInWindow(queries, panels[0]), creatureBoundsAt(queries, {1919, 300}, monitor));
+    EXPECT_EQ(drawnBoundsInWindow(queries, panels[1]), creatureBoundsAt(queries, {580, 500}, monitor));
     QImage shot = screenshotShowing(
         [](const QImage& s) {
             return colourfulPixels(s, 2500, 500, 16) > 150 && colourfulPixels(s, 1910, 300, 8) > 20;
@@ -48,39 +63,47 @@ TEST_F(OverlayOnTwoMonitors, OnePanelPerMonitorAndEachCreatureOnItsOwn) {
     EXPECT_EQ(colourfulPixels(shot, 1925, 300, 4), 0) << "clipped at the left monitor's edge";
 
     controller->render(creaturesAt({global(1921, 300)}));
-    EXPECT_TRUE(left->pests().empty()) << "moved over the edge in the same frame";
-    EXPECT_EQ(right->pests().size(), 1u);
+    EXPECT_TRUE(drawnBoundsInWindow(queries, panels[0]).isNull()) << "moved over the edge in the same frame";
+    EXPECT_EQ(drawnBoundsInWindow(queries, panels[1]), creatureBoundsAt(queries, {1, 300}, monitor));
 }
 
 TEST_F(OverlayOnTwoMonitors, AMonitorRemovedAtRunTimeLeavesOnePanel) {
     controller->start();
-    ASSERT_EQ(controller->windows().size(), 2u);
+    ASSERT_EQ(overlayWindows(queries).size(), 2u);
     WindowsMadeByTheOverlay made;
     run({"xrandr", "--delmonitor", "RIGHT"});
-    EXPECT_TRUE(waitUntil([&] { return controller->windows().size() == 1; }, 30s))
+    EXPECT_TRUE(waitUntil([&] { return overlayWindows(queries).size() == 1; }, 30s))
         << "rebuilt on the screen notification";
     EXPECT_FALSE(made.windows().empty()) << "a panel built anew";
-    const auto facts = windowFacts(queries, controller->windows()[0]);
+    const std::vector<xcb_window_t> windows = overlayWindows(queries);
+    ASSERT_EQ(windows.size(), 1u);
+    const auto facts = windowFacts(queries, windows[0]);
     ASSERT_TRUE(facts);
     EXPECT_EQ(facts->width, 1920);
-    controller->render(creaturesAt({global(2500, 500)}));  // a creature where the monitor was
-    EXPECT_EQ(controller->model(controller->displays()[0].id)->pests().size(), 1u);
+    // A creature where the monitor was goes to the one left: close enough
+    // to its edge for the panel to show the creature's left part.
+    controller->render(creaturesAt({global(1925, 500)}));
+    const QRect leftPart = creatureBoundsAt(queries, {1925, 500}, monitor);
+    ASSERT_FALSE(leftPart.isNull());
+    EXPECT_EQ(drawnBoundsInWindow(queries, windows[0]), leftPart);
 
     run({"xrandr", "--setmonitor", "RIGHT", "1920/508x1080/286+1920+0", "none"});
-    EXPECT_TRUE(waitUntil([&] { return controller->windows().size() == 2; }, 30s));
+    EXPECT_TRUE(waitUntil([&] { return overlayWindows(queries).size() == 2; }, 30s));
 }
 
 TEST_F(OverlayOnTwoMonitors, AWindowAnotherClientDestroysIsBuiltAgainForItsMonitorAlone) {
     controller->start();
     controller->render(creaturesAt({global(500, 500), global(2500, 500)}));
-    const std::vector<xcb_window_t> before = controller->windows();
+    const std::vector<xcb_window_t> before = windowsLeftToRight();
     ASSERT_EQ(before.size(), 2u);
 
     destroyFromAnotherClient(queries, before[1]);
-    ASSERT_TRUE(waitUntil([&] { return mappedAgainWithout(queries, controller->windows(), before[1], 2); }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return mappedAgainWithout(queries, overlayWindows(queries), before[1], 2); }, 10s))
         << "a new window for the right monitor";
-    EXPECT_EQ(controller->windows()[0], before[0]) << "the left monitor's panel is left as it was";
-    const auto facts = windowFacts(queries, controller->windows()[1]);
+    const std::vector<xcb_window_t> after = windowsLeftToRight();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], before[0]) << "the left monitor's panel is left as it was";
+    const auto facts = windowFacts(queries, after[1]);
     ASSERT_TRUE(facts);
     EXPECT_EQ(facts->x, 1920);
     EXPECT_EQ(facts->width, 1920);

@@ -118,7 +118,7 @@ protected:
     // Every window of the overlay lies above every managed top-level window,
     // and below `ceiling` when that is given.
     bool overlayInPlace(xcb_window_t ceiling = XCB_NONE) {
-        const std::vector<xcb_window_t> ours = controller->windows();
+        const std::vector<xcb_window_t> ours = overlayWindows(queries);
         if (ours.empty()) return false;
         const std::vector<xcb_window_t> order = stackingOrder(queries);
         auto position = [&](xcb_window_t window) { return std::find(order.begin(), order.end(), window); };
@@ -136,7 +136,7 @@ protected:
     // The stacking for failure messages: the root's mapped children, bottom
     // to top, marked "ours" or "managed".
     std::string describeStacking() {
-        const std::vector<xcb_window_t> ours = controller->windows();
+        const std::vector<xcb_window_t> ours = overlayWindows(queries);
         const std::vector<xcb_window_t> managed = managedTopLevels();
         xcb_connection_t* c = queries.connection();
         std::string text;
