@@ -56,11 +56,6 @@ Point DisplayLayout::globalFromRoot(DevicePoint root) const {
     return {(root.x - p.x) / scale_, (p.y + p.height - root.y) / scale_};
 }
 
-DevicePoint DisplayLayout::rootFromGlobal(Point global) const {
-    const DeviceRect p = primaryGeometry();
-    return {p.x + scale_ * global.x, p.y + p.height - scale_ * global.y};
-}
-
 Rect DisplayLayout::globalFromRoot(const DeviceRect& root) const {
     const DeviceRect r = root.standardized();
     const DeviceRect p = primaryGeometry();
@@ -74,10 +69,6 @@ std::vector<Rect> DisplayLayout::frames() const {
     result.reserve(displays_.size());
     for (const NativeDisplay& display : displays_) result.push_back(frame(display));
     return result;
-}
-
-Point DisplayLayout::displayLocal(const NativeDisplay& display, DevicePoint root) const {
-    return {(root.x - display.geometry.x) / scale_, (root.y - display.geometry.y) / scale_};
 }
 
 double commonDeviceScale(const std::vector<double>& ratios) {

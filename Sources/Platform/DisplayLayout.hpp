@@ -67,7 +67,6 @@ public:
     DeviceRect primaryGeometry() const;
 
     Point globalFromRoot(DevicePoint root) const;
-    DevicePoint rootFromGlobal(Point global) const;
     // A rectangle on the root window (a window's bounds) in global points;
     // a negative width or height is turned positive first.
     Rect globalFromRoot(const DeviceRect& root) const;
@@ -75,9 +74,6 @@ public:
     Rect frame(const NativeDisplay& display) const;
     // The frames of all displays, primary first.
     std::vector<Rect> frames() const;
-    // A root point in the display's own coordinates (origin at its top-left,
-    // y downwards, in points): what an overlay widget on that display uses.
-    Point displayLocal(const NativeDisplay& display, DevicePoint root) const;
 
     bool operator==(const DisplayLayout&) const = default;
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Overlay/Projection/DisplayGeometry.hpp"
 #include "Platform/DisplayLayout.hpp"
 #include "Platform/X11Connection.hpp"
 #include "Support/X11Session.hpp"
@@ -22,7 +23,7 @@ DisplayLayout threeDisplays(double scale) {
         scale);
 }
 
-TEST(DisplayLayout, ConvertsRootPointsToGlobalPointsAndBack) {
+TEST(DisplayLayout, ConvertsRootPointsToGlobalPoints) {
     struct Case {
         double scale;
         DevicePoint root;
@@ -39,7 +40,6 @@ TEST(DisplayLayout, ConvertsRootPointsToGlobalPointsAndBack) {
     for (const Case& c : cases) {
         const DisplayLayout layout = threeDisplays(c.scale);
         EXPECT_EQ(layout.globalFromRoot(c.root), c.global) << c.root.x << "," << c.root.y << " σ " << c.scale;
-        EXPECT_EQ(layout.rootFromGlobal(c.global), c.root) << c.global.x << "," << c.global.y << " σ " << c.scale;
     }
 }
 
@@ -78,12 +78,17 @@ TEST(DisplayLayout, WindowBoundsBecomeGlobalFrames) {
     }
 }
 
+// A root point, in global points and then in the coordinates of the display's
+// own overlay (origin at its top-left, y downwards), as the overlay takes it.
 TEST(DisplayLayout, DisplayLocalPointsStartAtTheDisplaysTopLeft) {
+    const auto displayLocal = [](const DisplayLayout& layout, std::size_t display, DevicePoint root) {
+        return localPoint(layout.globalFromRoot(root), layout.frame(layout.displays()[display]));
+    };
     const DisplayLayout one = threeDisplays(1);
-    EXPECT_EQ(one.displayLocal(one.displays()[1], {1540, 210}), (Point{100, 10}));
-    EXPECT_EQ(one.displayLocal(one.displays()[2], {10, -590}), (Point{10, 10}));
+    EXPECT_EQ(displayLocal(one, 1, {1540, 210}), (Point{100, 10}));
+    EXPECT_EQ(displayLocal(one, 2, {10, -590}), (Point{10, 10}));
     const DisplayLayout two = threeDisplays(2);
-    EXPECT_EQ(two.displayLocal(two.displays()[1], {1540, 210}), (Point{50, 5}));
+    EXPECT_EQ(displayLocal(two, 1, {1540, 210}), (Point{50, 5}));
 }
 
 TEST(DisplayLayout, WithoutDisplaysTheZeroRectangleIsThePrimary) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "Overlay/Projection/DisplayGeometry.hpp"
 #include "Platform/DisplayLayout.hpp"
 #include "Platform/PointerLocation.hpp"
 #include "Platform/WindowList.hpp"
@@ -73,10 +74,8 @@ TEST(TwoMonitors, PointerOnEitherDisplayInGlobalPoints) {
         ASSERT_EQ(seen, c.global) << c.x << "," << c.y;
         const Rect frame = displayFrameContaining(*seen, layout.frames());
         EXPECT_EQ(frame, c.frame) << c.x << "," << c.y;
-        const auto display = std::find_if(layout.displays().begin(), layout.displays().end(),
-                                          [&](const NativeDisplay& d) { return layout.frame(d) == frame; });
-        ASSERT_NE(display, layout.displays().end());
-        EXPECT_EQ(layout.displayLocal(*display, *readPointerRootLocation(connection)), c.local);
+        // Where the display's own overlay has the pointer.
+        EXPECT_EQ(localPoint(layout.globalFromRoot(*readPointerRootLocation(connection)), frame), c.local);
     }
 }
 
