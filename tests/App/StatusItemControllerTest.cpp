@@ -15,14 +15,28 @@
 #include <QWindow>
 
 #include "App/AppTestSupport.hpp"
-#include "Support/EventLoop.hpp"
 #include "App/Tray/StatusItemController.hpp"
+#include "Support/EventLoop.hpp"
+#include "Support/TopLevelWidgets.hpp"
 
 namespace wraithly {
 namespace {
 
 using namespace std::chrono_literals;
 using test_support::waitUntil;
+
+// The "no tray" notices in existence, shown or closed, found by the notice's
+// name among the application's windows.
+std::vector<QMessageBox*> noTrayNotices() {
+    return test_support::topLevelWidgets<QMessageBox>(
+        [](const QMessageBox& box) { return box.objectName() == QStringLiteral("wraithly.noTray"); });
+}
+
+// The one "no tray" notice, or none while there is none (or, wrongly, more).
+QMessageBox* noTrayNotice() {
+    const std::vector<QMessageBox*> notices = noTrayNotices();
+    return notices.size() == 1 ? notices.front() : nullptr;
+}
 
 // A store on quiet test dependencies and in-memory settings, and a controller
 // for it with an English locale.
@@ -177,16 +191,17 @@ TEST_F(ControllerFixture, NoTrayAfterTheGracePeriodIsToldOnceAndOffersQuit) {
     trayAvailable = false;
     controller = std::make_unique<StatusItemController>(menu, *store, options(50ms));
     controller->installStatusItem();
-    EXPECT_EQ(controller->missingTrayNotice(), nullptr) << "not before the grace period";
-    ASSERT_TRUE(waitUntil([&] { return controller->missingTrayNotice() != nullptr; }));
-    QMessageBox* notice = controller->missingTrayNotice();
+    EXPECT_TRUE(noTrayNotices().empty()) << "not before the grace period";
+    ASSERT_TRUE(waitUntil([] { return !noTrayNotices().empty(); }));
+    QMessageBox* notice = noTrayNotice();
+    ASSERT_NE(notice, nullptr) << noTrayNotices().size() << " notices";
     EXPECT_TRUE(notice->isVisible());
 
     // Installing again after a removal does not say it again.
     controller->removeStatusItem();
     controller->installStatusItem();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
-    EXPECT_EQ(controller->missingTrayNotice(), notice);
+    EXPECT_EQ(noTrayNotices(), std::vector<QMessageBox*>{notice});
 
     QPushButton* quit = nullptr;
     for (auto* button : notice->findChildren<QPushButton*>()) {
@@ -229,9 +244,8 @@ TEST_F(ControllerFixture, TheNoTrayNoticeClosesOnKeepRunningEscapeAndTheCloseBut
         SCOPED_TRACE(c.what);
         controller = std::make_unique<StatusItemController>(menu, *store, options(20ms));
         controller->installStatusItem();
-        ASSERT_TRUE(
-            waitUntil([&] { return controller->missingTrayNotice() && controller->missingTrayNotice()->isVisible(); }));
-        QMessageBox* notice = controller->missingTrayNotice();
+        ASSERT_TRUE(waitUntil([] { return noTrayNotice() && noTrayNotice()->isVisible(); }));
+        QMessageBox* notice = noTrayNotice();
         ASSERT_NE(notice->windowHandle(), nullptr);
         QPushButton* keep = nullptr;
         for (auto* button : notice->findChildren<QPushButton*>()) {
@@ -248,7 +262,7 @@ TEST_F(ControllerFixture, TheNoTrayNoticeClosesOnKeepRunningEscapeAndTheCloseBut
         controller->removeStatusItem();
         controller->installStatusItem();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-        EXPECT_EQ(controller->missingTrayNotice(), notice);
+        EXPECT_EQ(noTrayNotices(), std::vector<QMessageBox*>{notice});
         EXPECT_FALSE(notice->isVisible());
     }
 }
@@ -258,7 +272,7 @@ TEST_F(ControllerFixture, ATrayThatIsThereInTimeIsNotMentioned) {
     controller->installStatusItem();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     test_support::runEventLoop(100ms);
-    EXPECT_EQ(controller->missingTrayNotice(), nullptr);
+    EXPECT_TRUE(noTrayNotices().empty());
 }
 
 }  // namespace

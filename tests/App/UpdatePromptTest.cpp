@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "App/AppTestSupport.hpp"
-#include "Support/EventLoop.hpp"
 #include "App/Shell/UpdatePrompt.hpp"
+#include "Support/EventLoop.hpp"
+#include "Support/TopLevelWidgets.hpp"
 
 namespace wraithly {
 namespace {
@@ -33,6 +34,14 @@ UpdateCheckResult resultOf(UpdateCheckOutcome outcome, bool userInitiated) {
     return result;
 }
 
+// The prompt's boxes on screen, found as the user sees them: message boxes
+// titled "Software Update".
+std::vector<QMessageBox*> openBoxes() {
+    return test_support::topLevelWidgets<QMessageBox>([](const QMessageBox& box) {
+        return box.isVisible() && box.windowTitle() == QStringLiteral("Software Update");
+    });
+}
+
 QAbstractButton* buttonNamed(QMessageBox* box, const QString& text) {
     for (QAbstractButton* button : box->buttons()) {
         if (button->text() == text) return button;
@@ -45,7 +54,7 @@ struct UpdatePromptTest : ::testing::Test {
     UpdatePrompt prompt{[opened = opened](const QUrl& url) { opened->push_back(url); }};
 
     void TearDown() override {
-        for (QMessageBox* box : prompt.openBoxes()) box->close();
+        for (QMessageBox* box : openBoxes()) box->close();
     }
 };
 
@@ -78,7 +87,7 @@ TEST_F(UpdatePromptTest, EachResultGetsItsBoxOrNone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompt.present(resultOf(c.outcome, c.userInitiated));
-        const std::vector<QMessageBox*> boxes = prompt.openBoxes();
+        const std::vector<QMessageBox*> boxes = openBoxes();
         if (!c.text) {
             EXPECT_TRUE(boxes.empty());
             continue;
@@ -91,7 +100,7 @@ TEST_F(UpdatePromptTest, EachResultGetsItsBoxOrNone) {
         EXPECT_EQ(box->icon(), c.icon);
         EXPECT_EQ(box->windowModality(), Qt::NonModal);
         box->close();
-        EXPECT_TRUE(waitUntil([&] { return prompt.openBoxes().empty(); }));
+        EXPECT_TRUE(waitUntil([&] { return openBoxes().empty(); }));
     }
 }
 
@@ -107,17 +116,17 @@ TEST_F(UpdatePromptTest, PresentingReturnsWhileTheBoxStaysOnScreen) {
         QTimer::singleShot(0, &context, [&] {
             if (returned) return;
             boxSeenBeforeReturn = true;
-            for (QMessageBox* box : prompt.openBoxes()) box->hide();
+            for (QMessageBox* box : openBoxes()) box->hide();
         });
         prompt.present(result);
         returned = true;
         EXPECT_FALSE(boxSeenBeforeReturn) << "the box ran an event loop of its own";
-        ASSERT_EQ(prompt.openBoxes().size(), 1u);
+        ASSERT_EQ(openBoxes().size(), 1u);
         // The event loop runs on with the box open, and the box stays.
         QCoreApplication::processEvents();
-        EXPECT_EQ(prompt.openBoxes().size(), 1u);
-        prompt.openBoxes().front()->close();
-        ASSERT_TRUE(waitUntil([&] { return prompt.openBoxes().empty(); }));
+        EXPECT_EQ(openBoxes().size(), 1u);
+        openBoxes().front()->close();
+        ASSERT_TRUE(waitUntil([&] { return openBoxes().empty(); }));
     }
 }
 
@@ -130,8 +139,8 @@ TEST_F(UpdatePromptTest, OnlyOpenDownloadPageOpensThePageAndEitherButtonTakesThe
         SCOPED_TRACE(c.button);
         opened->clear();
         prompt.present(resultOf(UpdateCheckOutcome::newerVersion, false));
-        ASSERT_EQ(prompt.openBoxes().size(), 1u);
-        QPointer<QMessageBox> box = prompt.openBoxes().front();
+        ASSERT_EQ(openBoxes().size(), 1u);
+        QPointer<QMessageBox> box = openBoxes().front();
         QAbstractButton* button = buttonNamed(box, QString::fromUtf8(c.button));
         ASSERT_NE(button, nullptr);
         button->click();
@@ -139,7 +148,7 @@ TEST_F(UpdatePromptTest, OnlyOpenDownloadPageOpensThePageAndEitherButtonTakesThe
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return box.isNull();
         }));
-        EXPECT_TRUE(prompt.openBoxes().empty());
+        EXPECT_TRUE(openBoxes().empty());
         if (c.opens) {
             EXPECT_EQ(*opened, std::vector<QUrl>{QUrl(QStringLiteral("https://wraithly.invalid/download"))});
         } else {
@@ -155,12 +164,15 @@ TEST(UpdatePrompt, EveryResultGetsItsOwnBoxAndThePromptTakesThemAway) {
         UpdatePrompt prompt;
         prompt.present(resultOf(UpdateCheckOutcome::failed, true));
         prompt.present(resultOf(UpdateCheckOutcome::current, true));
-        const std::vector<QMessageBox*> boxes = prompt.openBoxes();
+        const std::vector<QMessageBox*> boxes = openBoxes();
         ASSERT_EQ(boxes.size(), 2u);
-        first = boxes[0];
-        second = boxes[1];
-        EXPECT_TRUE(first->text().startsWith(QStringLiteral("Update Error!")));
-        EXPECT_TRUE(second->text().startsWith(QStringLiteral("You’re up to date!")));
+        // One box each, whichever order the application lists them in.
+        for (QMessageBox* box : boxes) {
+            if (box->text().startsWith(QStringLiteral("Update Error!"))) first = box;
+            if (box->text().startsWith(QStringLiteral("You’re up to date!"))) second = box;
+        }
+        ASSERT_TRUE(first) << "no box for the failed check";
+        ASSERT_TRUE(second) << "no box for the current version";
     }
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second.isNull());

@@ -10,16 +10,18 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "App/PanelTestSupport.hpp"
 #include "App/Shell/ProgramDependencies.hpp"
 #include "App/Shell/ShellControllers.hpp"
+#include "Clients/Live/LiveClientTestSupport.hpp"
 #include "Clients/Live/QtScheduler.hpp"
 #include "Clients/Live/SystemCalendar.hpp"
 #include "Clients/PausableClock.hpp"
 #include "Features/WraithlySettings.hpp"
-#include "Clients/Live/LiveClientTestSupport.hpp"
 #include "Platform/X11Connection.hpp"
+#include "Support/TopLevelWidgets.hpp"
 
 namespace wraithly {
 namespace {
@@ -28,6 +30,13 @@ using namespace std::chrono_literals;
 using test_support::await;
 using test_support::movePointer;
 using test_support::waitUntil;
+
+// The update prompt's boxes on screen: message boxes titled "Software Update".
+std::vector<QMessageBox*> updateBoxesOnScreen() {
+    return test_support::topLevelWidgets<QMessageBox>([](const QMessageBox& box) {
+        return box.isVisible() && box.windowTitle() == QStringLiteral("Software Update");
+    });
+}
 
 class ProgramDependenciesTest : public ::testing::Test {
 protected:
@@ -112,8 +121,8 @@ TEST_F(ProgramDependenciesTest, AManualUpdateCheckShowsItsResultInTheShellsPromp
     // and the user, who asked, is told so.
     ASSERT_TRUE(await(scheduler, live.updateClient.checkForUpdates()));
     ASSERT_NE(controllers.updater()->controller(), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return controllers.updatePrompt().openBoxes().size() == 1; }, 45s));
-    QMessageBox* box = controllers.updatePrompt().openBoxes().front();
+    ASSERT_TRUE(waitUntil([] { return updateBoxesOnScreen().size() == 1; }, 45s));
+    QMessageBox* box = updateBoxesOnScreen().front();
     EXPECT_TRUE(box->text().startsWith(QStringLiteral("Update Error!")));
     EXPECT_EQ(box->windowModality(), Qt::NonModal);
 }

@@ -27,8 +27,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <variant>
 
 #include "App/Certificate/CertificateController.hpp"
+#include "App/Certificate/ChallengeCertificateRenderer.hpp"
 #include "App/CertificateTestSupport.hpp"
 #include "Support/X11Session.hpp"
 
@@ -68,6 +70,7 @@ protected:
         }
         if (CertificateWindow* window = controller().window()) {
             for (auto* dialog : window->findChildren<QDialog*>()) dialog->close();
+            for (auto* menu : window->findChildren<QMenu*>()) menu->close();
             window->close();
         }
         runEventLoop(std::chrono::milliseconds(50));
@@ -85,8 +88,33 @@ protected:
     static CertificateWindow* present(const ChallengeResult& result) {
         controller().present(result);
         CertificateWindow* window = controller().window();
-        EXPECT_TRUE(window && waitDeletingLater([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
+        EXPECT_TRUE(window &&
+                    waitDeletingLater([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
         return window;
+    }
+
+    // The PNG bytes the window shows, saves and shares: its result's
+    // certificate rendered as the controller renders it, in the default
+    // locale and the system's time zone (the same result gives the same bytes).
+    static QByteArray shownPNG(const CertificateWindow* window) {
+        const auto rendered =
+            ChallengeCertificateRenderer::pngData(window->result(), QLocale(), QTimeZone::systemTimeZone());
+        const auto* png = std::get_if<QByteArray>(&rendered);
+        EXPECT_NE(png, nullptr) << "the certificate could not be rendered";
+        return png ? *png : QByteArray();
+    }
+
+    // Presses Share, as the user does, and waits for its menu.
+    static QMenu* openShareMenu(CertificateWindow* window) {
+        window->findChild<QPushButton*>(QStringLiteral("wraithly.certificate.share"))->click();
+        QMenu* menu = nullptr;
+        waitDeletingLater([&] {
+            for (auto* candidate : window->findChildren<QMenu*>()) {
+                if (candidate->isVisible()) menu = candidate;
+            }
+            return menu != nullptr;
+        });
+        return menu;
     }
 
     // The visible X windows titled like the certificate window.
@@ -245,6 +273,7 @@ TEST_F(CertificateWindowTest, SaveWritesTheShownBytesAndEnforcesThePNGName) {
     ASSERT_TRUE(folder.isValid());
     CertificateWindow* window = present(resultCompletedAt(halloween2026));
     ASSERT_NE(window, nullptr);
+    const QByteArray png = shownPNG(window);
 
     // The suggested name is preset in the dialog.
     QFileDialog* dialog = openSaveDialog(window);
@@ -264,7 +293,7 @@ TEST_F(CertificateWindowTest, SaveWritesTheShownBytesAndEnforcesThePNGName) {
     };
     for (const Case& c : cases) {
         saveAs(window, folder.filePath(c.typed));
-        EXPECT_EQ(contents(folder.filePath(c.written)), window->png()) << c.typed.toStdString();
+        EXPECT_EQ(contents(folder.filePath(c.written)), png) << c.typed.toStdString();
     }
     // Nothing else was left in the folder (no temporary files, no unsuffixed names).
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
@@ -285,6 +314,7 @@ TEST_F(CertificateWindowTest, AnExistingFileIsReplacedAtomicallyOnlyAfterTheQues
 
     CertificateWindow* window = present(resultCompletedAt(halloween2026));
     ASSERT_NE(window, nullptr);
+    const QByteArray png = shownPNG(window);
 
     // Typing "cert" lands on the existing cert.png: the question comes first.
     saveAs(window, folder.filePath("cert"));
@@ -300,7 +330,7 @@ TEST_F(CertificateWindowTest, AnExistingFileIsReplacedAtomicallyOnlyAfterTheQues
     question = replaceQuestion(window);
     ASSERT_NE(question, nullptr);
     question->findChild<QPushButton*>(QStringLiteral("wraithly.certificate.replace"))->click();
-    EXPECT_TRUE(waitDeletingLater([&] { return contents(target) == window->png(); }));
+    EXPECT_TRUE(waitDeletingLater([&] { return contents(target) == png; }));
 
     // A new file renamed into place, not the old one overwritten.
     struct stat after {};
@@ -373,7 +403,8 @@ TEST_F(CertificateWindowTest, AFailedSaveSaysWhereAndWhyAndLeavesNoFile) {
 
     CertificateWindow* window = present(resultCompletedAt(halloween2026));
     ASSERT_NE(window, nullptr);
-    ASSERT_GT(window->png().size(), 4096);
+    const QByteArray png = shownPNG(window);
+    ASSERT_GT(png.size(), 4096);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         rlimit limit{};
@@ -425,6 +456,7 @@ TEST_F(CertificateWindowTest, ASymbolicLinkAtTheChosenNameIsReplacedOnlyAfterThe
 
     CertificateWindow* window = present(resultCompletedAt(halloween2026));
     ASSERT_NE(window, nullptr);
+    const QByteArray png = shownPNG(window);
     const QString link = folder.filePath("cert.png");
     const QString target = folder.filePath("elsewhere/target.png");
     for (const Case& c : cases) {
@@ -451,10 +483,10 @@ TEST_F(CertificateWindowTest, ASymbolicLinkAtTheChosenNameIsReplacedOnlyAfterThe
         question = replaceQuestion(window);
         ASSERT_NE(question, nullptr);
         question->findChild<QPushButton*>(QStringLiteral("wraithly.certificate.replace"))->click();
-        EXPECT_TRUE(waitDeletingLater([&] { return contents(link) == window->png(); }));
+        EXPECT_TRUE(waitDeletingLater([&] { return contents(link) == png; }));
         EXPECT_EQ(QFileInfo(link).isSymLink(), c.staysALink);
         if (c.targetExists) {
-            EXPECT_EQ(contents(target), window->png());
+            EXPECT_EQ(contents(target), png);
         } else {
             EXPECT_EQ(names(folder.filePath("elsewhere"), QDir::AllEntries | QDir::Hidden), "");
         }
@@ -505,6 +537,7 @@ TEST_F(CertificateWindowTest, NamesUpToTheByteLimitAreSavedAndLongerOnesRefusedW
     ASSERT_TRUE(folder.isValid());
     CertificateWindow* window = present(resultCompletedAt(halloween2026));
     ASSERT_NE(window, nullptr);
+    const QByteArray png = shownPNG(window);
     int row = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -540,7 +573,7 @@ TEST_F(CertificateWindowTest, NamesUpToTheByteLimitAreSavedAndLongerOnesRefusedW
         }
 
         if (c.saved) {
-            EXPECT_TRUE(waitDeletingLater([&] { return contents(chosen) == window->png(); }));
+            EXPECT_TRUE(waitDeletingLater([&] { return contents(chosen) == png; }));
             EXPECT_EQ(QFileInfo(chosen).isSymLink(), c.before == Before::linkToFile);
             // Through the link, its file.
             struct stat status {};
@@ -598,14 +631,17 @@ TEST_F(CertificateWindowTest, WithoutAVisibleWindowTheAlertStandsAloneAndOKClose
 TEST_F(CertificateWindowTest, CopyImagePutsTheExactPNGOnTheClipboard) {
     CertificateWindow* window = present(resultCompletedAt(halloween2026));
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(window->shareMenu()->actions().size(), 2);
-    EXPECT_EQ(window->shareMenu()->actions().value(0)->text(), "Copy Image");
-    EXPECT_EQ(window->shareMenu()->actions().value(1)->text(), "Open in Image Viewer");
+    const QByteArray png = shownPNG(window);
+    QMenu* share = openShareMenu(window);
+    ASSERT_NE(share, nullptr) << "Share opened no menu";
+    ASSERT_EQ(share->actions().size(), 2);
+    EXPECT_EQ(share->actions().value(0)->text(), "Copy Image");
+    EXPECT_EQ(share->actions().value(1)->text(), "Open in Image Viewer");
 
-    window->shareMenu()->actions().value(0)->trigger();
+    share->actions().value(0)->trigger();
     EXPECT_TRUE(waitDeletingLater([&] {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        return data && data->data(QStringLiteral("image/png")) == window->png();
+        return data && data->data(QStringLiteral("image/png")) == png;
     }));
 }
 
@@ -625,7 +661,10 @@ TEST_F(CertificateWindowTest, OpenInImageViewerHandsAPrivateCopyToTheDesktop) {
 
     CertificateWindow* window = present(resultCompletedAt(halloween2026));
     ASSERT_NE(window, nullptr);
-    window->shareMenu()->actions().value(1)->trigger();
+    const QByteArray png = shownPNG(window);
+    QMenu* share = openShareMenu(window);
+    ASSERT_NE(share, nullptr) << "Share opened no menu";
+    share->actions().value(1)->trigger();
     const bool opened = waitDeletingLater([&] { return QFileInfo::exists(record) && QFileInfo(record).size() > 0; });
     qputenv("PATH", oldPath);
     ASSERT_TRUE(opened);
@@ -633,7 +672,7 @@ TEST_F(CertificateWindowTest, OpenInImageViewerHandsAPrivateCopyToTheDesktop) {
     const QString url = QString::fromLocal8Bit(contents(record));
     const QString path = QUrl(url).isLocalFile() ? QUrl(url).toLocalFile() : url;
     EXPECT_EQ(QFileInfo(path).fileName(), window->suggestedFileName());
-    EXPECT_EQ(contents(path), window->png());
+    EXPECT_EQ(contents(path), png);
     EXPECT_EQ(QFileInfo(QFileInfo(path).path()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
               QFile::Permissions());
     EXPECT_EQ(controller().alert(), nullptr);

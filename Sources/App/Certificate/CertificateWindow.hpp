@@ -50,8 +50,6 @@ public:
     // Fails with invalidPNG when the bytes do not decode.
     static Made make(QByteArray png, ChallengeResult result, Actions actions);
 
-    // The PNG bytes shown, saved and shared.
-    const QByteArray& png() const { return png_; }
     const ChallengeResult& result() const { return result_; }
     // The default file name, in the user's current time zone.
     QString suggestedFileName() const;
@@ -78,12 +76,11 @@ public:
     // it with the desktop's default application.
     void openInImageViewer();
 
-    QMenu* shareMenu() const { return shareMenu_; }
-
 private:
     CertificateWindow(QByteArray png, const QImage& image, ChallengeResult result, Actions actions);
     QPushButton* makeButton(const QString& title, const char* identifier, void (CertificateWindow::*action)());
 
+    // The PNG bytes shown, saved and shared.
     QByteArray png_;
     ChallengeResult result_;
     Actions actions_;

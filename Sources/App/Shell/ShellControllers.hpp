@@ -41,7 +41,6 @@ public:
     AboutPanelController& aboutPanel() { return aboutPanel_; }
     HowToPlayPanelController& howToPlayPanel() { return howToPlayPanel_; }
     CertificateController& certificate() { return certificate_; }
-    UpdatePrompt& updatePrompt() { return updatePrompt_; }
     // Shared with the update client's endpoints, which hold it no longer than
     // the rule above allows.
     const std::shared_ptr<UpdaterController>& updater() { return updater_; }

@@ -26,14 +26,6 @@ UpdatePrompt::~UpdatePrompt() {
     for (const QPointer<QMessageBox>& box : boxes_) delete box.data();
 }
 
-std::vector<QMessageBox*> UpdatePrompt::openBoxes() const {
-    std::vector<QMessageBox*> open;
-    for (const QPointer<QMessageBox>& box : boxes_) {
-        if (box && box->isVisible()) open.push_back(box.data());
-    }
-    return open;
-}
-
 void UpdatePrompt::present(const UpdateCheckResult& result) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     switch (result.outcome) {

@@ -32,9 +32,6 @@ public:
     // Shows the box for the result, if any, and returns.
     void present(const UpdateCheckResult& result);
 
-    // The boxes on screen, oldest first.
-    std::vector<QMessageBox*> openBoxes() const;
-
 private:
     void show(QMessageBox* box);
 

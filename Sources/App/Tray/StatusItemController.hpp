@@ -63,8 +63,6 @@ public:
     QMenu& menu() const { return *menu_; }
     // None before installStatusItem() and after removeStatusItem().
     QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
-    // The "no tray" message, once it has been shown.
-    QMessageBox* missingTrayNotice() const { return missingTrayNotice_.get(); }
 
 private:
     void addSectionHeader(const std::string& title);
@@ -78,6 +76,7 @@ private:
     std::unique_ptr<QObject> context_;
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     std::unique_ptr<QTimer> graceTimer_;
+    // The "no tray" message, once it has been shown.
     std::unique_ptr<QMessageBox> missingTrayNotice_;
 };
 
