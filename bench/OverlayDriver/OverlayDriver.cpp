@@ -17,8 +17,8 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -31,6 +31,7 @@
 #include "Overlay/OverlayController.hpp"
 #include "Platform/CurrentDisplayLayout.hpp"
 #include "Platform/X11Connection.hpp"
+#include "Support/WindowsMadeOn.hpp"
 
 using namespace wraithly;
 
@@ -85,23 +86,15 @@ RoundTrip roundTrip(X11Connection& connection) {
     return {static_cast<double>(timer.nsecsElapsed()) / 1e6, cookie.sequence};
 }
 
-// How the overlay on `connection` draws, as the X server has its windows
-// (the root's children made on that connection, whose ids lie in its
-// range): a translucent panel is a 32-bit window, a shaped creature's window
-// is not.
+// How the overlay on `connection` draws, as the X server has its windows: a
+// translucent panel is a 32-bit window, a shaped creature's window is not.
 const char* drawingMode(X11Connection& connection) {
+    const std::vector<xcb_window_t> windows = test_support::topLevelWindowsMadeOn(connection, connection);
+    if (windows.empty()) return "none";
     xcb_connection_t* c = connection.connection();
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, connection.root()), nullptr));
-    if (!tree) return "none";
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        if ((children[i] & ~setup->resource_id_mask) != setup->resource_id_base) continue;
-        XcbReply<xcb_get_geometry_reply_t> geometry(
-            xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr));
-        return geometry && geometry->depth == 32 ? "translucent" : "shaped";
-    }
-    return "none";
+    XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, windows.front()), nullptr));
+    return geometry && geometry->depth == 32 ? "translucent" : "shaped";
 }
 
 }  // namespace
@@ -163,9 +156,9 @@ int main(int argc, char** argv) {
     const char* const mode = drawingMode(connection);
     overlay.stop();
     const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    std::printf("mode=%s frames_per_second=%.1f requests_per_second=%.1f round_trip_ms_mean=%.2f "
-                "round_trip_ms_worst=%.2f\n",
-                mode, frames / elapsed, requests / elapsed,
-                roundTrips > 0 ? roundTripSum / roundTrips : 0.0, worstRoundTrip);
+    std::printf(
+        "mode=%s frames_per_second=%.1f requests_per_second=%.1f round_trip_ms_mean=%.2f "
+        "round_trip_ms_worst=%.2f\n",
+        mode, frames / elapsed, requests / elapsed, roundTrips > 0 ? roundTripSum / roundTrips : 0.0, worstRoundTrip);
     return 0;
 }
