@@ -37,9 +37,7 @@ UpdateCheckResult resultOf(UpdateCheckOutcome outcome, bool userInitiated) {
 // The prompt's boxes on screen, found as the user sees them: message boxes
 // titled "Software Update".
 std::vector<QMessageBox*> openBoxes() {
-    return test_support::topLevelWidgets<QMessageBox>([](const QMessageBox& box) {
-        return box.isVisible() && box.windowTitle() == QStringLiteral("Software Update");
-    });
+    return test_support::visibleMessageBoxesTitled(QStringLiteral("Software Update"));
 }
 
 QAbstractButton* buttonNamed(QMessageBox* box, const QString& text) {

@@ -31,13 +31,6 @@ using test_support::await;
 using test_support::movePointer;
 using test_support::waitUntil;
 
-// The update prompt's boxes on screen: message boxes titled "Software Update".
-std::vector<QMessageBox*> updateBoxesOnScreen() {
-    return test_support::topLevelWidgets<QMessageBox>([](const QMessageBox& box) {
-        return box.isVisible() && box.windowTitle() == QStringLiteral("Software Update");
-    });
-}
-
 class ProgramDependenciesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -121,8 +114,9 @@ TEST_F(ProgramDependenciesTest, AManualUpdateCheckShowsItsResultInTheShellsPromp
     // and the user, who asked, is told so.
     ASSERT_TRUE(await(scheduler, live.updateClient.checkForUpdates()));
     ASSERT_NE(controllers.updater()->controller(), nullptr);
-    ASSERT_TRUE(waitUntil([] { return updateBoxesOnScreen().size() == 1; }, 45s));
-    QMessageBox* box = updateBoxesOnScreen().front();
+    const auto updateBoxes = [] { return test_support::visibleMessageBoxesTitled(QStringLiteral("Software Update")); };
+    ASSERT_TRUE(waitUntil([&] { return updateBoxes().size() == 1; }, 45s));
+    QMessageBox* box = updateBoxes().front();
     EXPECT_TRUE(box->text().startsWith(QStringLiteral("Update Error!")));
     EXPECT_EQ(box->windowModality(), Qt::NonModal);
 }

@@ -5,6 +5,8 @@
 // asking the code that made them.
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QString>
 #include <QWidget>
 
 #include <vector>
@@ -21,6 +23,12 @@ std::vector<T*> topLevelWidgets(Predicate&& matches) {
         if (candidate && matches(*candidate)) found.push_back(candidate);
     }
     return found;
+}
+
+// The message boxes on screen with that window title.
+inline std::vector<QMessageBox*> visibleMessageBoxesTitled(const QString& title) {
+    return topLevelWidgets<QMessageBox>(
+        [&](const QMessageBox& box) { return box.isVisible() && box.windowTitle() == title; });
 }
 
 }  // namespace wraithly::test_support
