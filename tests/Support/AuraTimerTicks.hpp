@@ -16,6 +16,12 @@
 
 namespace wraithly::test_support {
 
+// Whether the object holds a Qt timer now, as the event dispatcher sees it.
+inline bool holdsQtTimer(QObject* object) {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    return object && dispatcher && !dispatcher->registeredTimers(object).isEmpty();
+}
+
 // Counts the ticks that the event loop delivers to the aura's animation
 // timers (AuraTimer) while it lives, watching the application's events, and
 // tells whether a timer seen ticking is registered with the event loop now
@@ -38,9 +44,8 @@ public:
 
     // Whether one of the timers seen ticking exists now.
     bool timerExists() const {
-        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
         for (const QPointer<QObject>& timer : timers_) {
-            if (timer && dispatcher && !dispatcher->registeredTimers(timer).isEmpty()) return true;
+            if (holdsQtTimer(timer)) return true;
         }
         return false;
     }

@@ -3,9 +3,8 @@
 #include <chrono>
 #include <vector>
 
-#include <QAbstractEventDispatcher>
-
 #include "Overlay/XRender/AuraTimer.hpp"
+#include "Support/AuraTimerTicks.hpp"
 #include "Support/EventLoop.hpp"
 
 namespace wraithly {
@@ -14,13 +13,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 using namespace std::chrono_literals;
+using test_support::holdsQtTimer;
 using test_support::runEventLoop;
 using test_support::waitUntil;
-
-// Whether the object holds a Qt timer now, as the event dispatcher sees it.
-bool hasTimer(const QObject& object) {
-    return !QAbstractEventDispatcher::instance()->registeredTimers(const_cast<QObject*>(&object)).isEmpty();
-}
 
 // Each tick as the n-th since the latest restart and the time since that
 // restart. A busy machine may make the steps between restarts, and the ticks,
@@ -53,14 +48,14 @@ TEST(AuraTimer, RestartedMoreOftenThanItsIntervalItNeverTicksAndTicksOnceLeftAlo
         runEventLoop(10ms);
     }
     neverEarly();
-    EXPECT_TRUE(hasTimer(timer));
+    EXPECT_TRUE(holdsQtTimer(&timer));
     // Left alone it ticks every 33 ms.
     restart();
     ticks.clear();
     ASSERT_TRUE(waitUntil([&] { return ticks.size() >= 3; }, 30s));
     neverEarly();
     timer.setWanted(false);
-    EXPECT_FALSE(hasTimer(timer)) << "no timer kept once it is not wanted";
+    EXPECT_FALSE(holdsQtTimer(&timer)) << "no timer kept once it is not wanted";
     const std::size_t stopped = ticks.size();
     runEventLoop(80ms);
     EXPECT_EQ(ticks.size(), stopped);
