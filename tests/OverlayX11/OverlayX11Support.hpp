@@ -36,6 +36,7 @@
 #include "Overlay/Scene/GlyphCache.hpp"
 #include "Platform/CurrentDisplayLayout.hpp"
 #include "Platform/DisplayLayout.hpp"
+#include "Picture/PaintedBounds.hpp"
 #include "Platform/X11Connection.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/EventLoop.hpp"
@@ -293,15 +294,7 @@ inline int drawnPixelsInWindow(X11Connection& x11, xcb_window_t window, const QR
 
 // The smallest rectangle of an image holding every pixel of at least half
 // alpha; null when there is none.
-inline QRect drawnBounds(const QImage& image) {
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(image.pixel(x, y)) >= 128) bounds |= QRect(x, y, 1, 1);
-        }
-    }
-    return bounds;
-}
+inline QRect drawnBounds(const QImage& image) { return paintedQRect(image, 127); }
 
 // Where a 32-bit window of the overlay (a panel) shows drawing, in its own
 // pixels: the smallest rectangle holding every pixel of at least half
