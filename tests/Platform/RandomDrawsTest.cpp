@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "Platform/RandomDraws.hpp"
+#include "Support/SpawnSpecRanges.hpp"
 
 namespace wraithly {
 namespace {
@@ -179,17 +180,8 @@ TEST(RandomDraws, SystemSourceStaysInRangeAndReachesEveryEmoji) {
         const UUID id = UUID::random();
         const Pest::SpawnSpec spec = draws.spawnSpec(id);
         ASSERT_EQ(spec.id, id);
-        ASSERT_GE(spec.angularVelocity, -240);
-        ASSERT_LE(spec.angularVelocity, 240);
-        ASSERT_GE(spec.fallHorizontalVelocity, -80);
-        ASSERT_LE(spec.fallHorizontalVelocity, 80);
-        ASSERT_GE(spec.followRate, 6);
-        ASSERT_LE(spec.followRate, 12);
-        for (double unit : {spec.entranceRandomness.anchorX, spec.entranceRandomness.anchorY,
-                            spec.entranceRandomness.edge, spec.entranceRandomness.mode, draws.jitter()}) {
-            ASSERT_GE(unit, 0);
-            ASSERT_LE(unit, 1);
-        }
+        ASSERT_TRUE(test_support::spawnSpecWithinRanges(spec));
+        ASSERT_TRUE(test_support::withinRange("jitter", draws.jitter(), 0, 1));
         emoji.insert(spec.emoji);
     }
     EXPECT_EQ(emoji.size(), spawnEmojiTable.size());

@@ -8,6 +8,7 @@
 
 #include "Clients/Live/LiveRandomClient.hpp"
 #include "Platform/RandomDraws.hpp"
+#include "Support/SpawnSpecRanges.hpp"
 
 namespace wraithly {
 namespace {
@@ -22,21 +23,9 @@ TEST(LiveRandomClient, DrawsEveryValueWithinItsClosedRange) {
         const UUID id(bytes);
         const Pest::SpawnSpec spec = client.spawnSpec(id);
         ASSERT_EQ(spec.id, id);
-        EXPECT_GE(spec.angularVelocity, -240);
-        EXPECT_LE(spec.angularVelocity, 240);
-        EXPECT_GE(spec.fallHorizontalVelocity, -80);
-        EXPECT_LE(spec.fallHorizontalVelocity, 80);
-        EXPECT_GE(spec.followRate, 6);
-        EXPECT_LE(spec.followRate, 12);
-        for (double unit : {spec.entranceRandomness.anchorX, spec.entranceRandomness.anchorY,
-                            spec.entranceRandomness.edge, spec.entranceRandomness.mode}) {
-            EXPECT_GE(unit, 0);
-            EXPECT_LE(unit, 1);
-        }
+        EXPECT_TRUE(test_support::spawnSpecWithinRanges(spec));
         emoji.insert(spec.emoji);
-        const double jitter = client.jitter();
-        EXPECT_GE(jitter, 0);
-        EXPECT_LE(jitter, 1);
+        EXPECT_TRUE(test_support::withinRange("jitter", client.jitter(), 0, 1));
     }
     EXPECT_EQ(emoji, std::set<std::string>(spawnEmojiTable.begin(), spawnEmojiTable.end()));
 }
